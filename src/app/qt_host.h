@@ -1,0 +1,31 @@
+// Host on the Qt desktop: message boxes on the main window, the beep and
+// the wait cursor.
+#pragma once
+
+#include "core/host.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace quelix {
+
+class QtHost : public Host {
+public:
+    void attach(QWidget* main_window, const QString& caption);
+
+    void beep() override;
+    void show_message(std::string_view text) override;
+    void set_wait_cursor() override;
+    void restore_cursor() override;
+    bool wait_cursor_shown() const override { return wait_cursor_; }
+    void pump_one_message() override;
+    void pump_messages() override;
+
+private:
+    QWidget* window_ = nullptr;
+    QString caption_;
+    bool wait_cursor_ = false;
+};
+
+}  // namespace quelix

@@ -1,0 +1,24 @@
+#include "core/headless_host.h"
+
+#include <cstdio>
+
+namespace quelix {
+
+void HeadlessHost::beep() { ++beeps; }
+
+void HeadlessHost::show_message(std::string_view text) {
+    messages.emplace_back(text);
+    if (echo_) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+    }
+}
+
+void HeadlessHost::pump_one_message() {
+    ++pumps;
+    if (on_pump) on_pump();
+}
+
+void HeadlessHost::pump_messages() { pump_one_message(); }
+
+}  // namespace quelix

@@ -1,0 +1,28 @@
+// The seam through which every part reaches the desktop: sound, message
+// boxes, cursor and event pumping. The desktop program implements it with Qt;
+// tests and the command-line tool use HeadlessHost.
+#pragma once
+
+#include <string_view>
+
+namespace quelix {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual void beep() = 0;
+    // A modal message with the program's title as caption and one OK button.
+    virtual void show_message(std::string_view text) = 0;
+    virtual void set_wait_cursor() = 0;
+    virtual void restore_cursor() = 0;
+    virtual bool wait_cursor_shown() const = 0;
+    // Handle at most one pending event; link waits call it once per pass.
+    virtual void pump_one_message() = 0;
+    virtual void pump_messages() = 0;
+};
+
+// The one failure form: restore the cursor, beep, show the fixed text.
+void report_failure(Host& host, std::string_view text);
+
+}  // namespace quelix

@@ -1,0 +1,37 @@
+// The link's one state record, shared by the transports, the command layer
+// and the main window's abort handling.
+#pragma once
+
+#include <cstdint>
+#include <netinet/in.h>
+
+namespace quelix {
+
+using ViSession = uint32_t;
+
+struct LinkSession {
+    uint16_t link_kind = 0;
+    int16_t gpib_descriptor = -1;
+    uint16_t hs488_use_flag = 1;
+    int32_t ibsta = 0;
+    int32_t iberr = 0;
+    int32_t ibcntl = 0;
+    int socket_handle = -1;
+    uint16_t winsock_started = 0;
+    sockaddr_in peer_address{};
+    uint16_t socket_error_code = 0;
+    int32_t socket_count = 0;
+    ViSession visa_rm = 0;
+    uint16_t visa_rm_open = 0;
+    ViSession visa_session = 0;
+    uint16_t visa_session_open = 0;
+    uint16_t visa_error_code = 0;
+    uint32_t visa_count = 0;
+    uint16_t operation_code = 0;
+    uint16_t link_wait = 0;
+    uint16_t abort_request = 0;
+    uint16_t opening_link = 0;
+    uint16_t quiet_link_errors = 0;
+};
+
+}  // namespace quelix
