@@ -1,0 +1,114 @@
+#include "app/interface_dialog.h"
+
+#include "app/dialog_values.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace quelix {
+namespace {
+
+constexpr int kProtocolButtons[] = {kProtocolGpib, kProtocolUsb, kProtocolVxi11, kProtocolTcp};
+constexpr const char* kProtocolTexts[] = {"GPIB", "USB", "VXI-11", "TCP/IP"};
+constexpr int kAddresses = 31, kBoards = 4, kHs488Lengths = 15;
+constexpr std::size_t kSerialMax = 16;
+
+QComboBox* list_of(QWidget* parent, const QStringList& entries, int selected) {
+    auto* list = new QComboBox(parent);
+    list->addItems(entries);
+    // An index out of range leaves the list without a selection.
+    list->setCurrentIndex(selected < list->count() ? selected : -1);
+    return list;
+}
+
+}  // namespace
+
+InterfaceDialog::InterfaceDialog(Settings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings) {
+    setWindowTitle(QStringLiteral("  Interface Protocol and Addresses"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* protocol_box = new QGroupBox(QStringLiteral("Protocol"), this);
+    auto* protocol_row = new QHBoxLayout(protocol_box);
+    protocols_ = new QButtonGroup(this);
+    protocols_->setExclusive(false);
+    for (std::size_t i = 0; i < std::size(kProtocolButtons); ++i) {
+        auto* radio = new QRadioButton(QString::fromLatin1(kProtocolTexts[i]), protocol_box);
+        radio->setAutoExclusive(false);
+        protocols_->addButton(radio, kProtocolButtons[i]);
+        protocol_row->addWidget(radio);
+        radio->setChecked(kProtocolButtons[i] == settings_.protocol);
+    }
+    // Exclusive once set, so a stored UDP (no button) opens with none checked.
+    protocols_->setExclusive(true);
+    layout->addWidget(protocol_box);
+
+    QStringList addresses, boards, lengths{QStringLiteral("OFF")};
+    for (int i = 0; i < kAddresses; ++i) addresses << QString::asprintf("%2.2d", i);
+    for (int i = 0; i < kBoards; ++i) boards << QString::asprintf("GPIB%d", i);
+    for (int i = 1; i <= kHs488Lengths; ++i) lengths << QString::number(i);
+
+    auto* gpib_box = new QGroupBox(QStringLiteral("GPIB Related"), this);
+    auto* gpib = new QFormLayout(gpib_box);
+    address_ = list_of(gpib_box, addresses, settings_.gpib_address);
+    board_ = list_of(gpib_box, boards, settings_.gpib_board);
+    hs488_ = list_of(gpib_box, lengths, settings_.hs488_metres);
+    gpib->addRow(QStringLiteral("Address"), address_);
+    gpib->addRow(QStringLiteral("Board"), board_);
+    gpib->addRow(QStringLiteral("HS488"), hs488_);
+    layout->addWidget(gpib_box);
+
+    auto* net_box = new QGroupBox(QStringLiteral("Ethernet Related"), this);
+    auto* net = new QFormLayout(net_box);
+    ip_ = new QLineEdit(QString::fromLatin1(field_text(settings_.ip_address)), net_box);
+    ip_->setMaxLength(31);
+    port_ = new QLineEdit(QString::number(settings_.tcp_port), net_box);
+    net->addRow(QStringLiteral("Address"), ip_);
+    net->addRow(QStringLiteral("Port"), port_);
+    layout->addWidget(net_box);
+
+    auto* usb_box = new QGroupBox(QStringLiteral("USB Related"), this);
+    auto* usb = new QFormLayout(usb_box);
+    vendor_ = new QLineEdit(QString::fromStdString(hex_id_text(settings_.usb_vendor_id)), usb_box);
+    product_ = new QLineEdit(QString::fromStdString(hex_id_text(settings_.usb_product_id)), usb_box);
+    serial_ = new QLineEdit(QString::fromLatin1(field_text(settings_.usb_serial)), usb_box);
+    usb->addRow(QStringLiteral("Vendor (in HEX)"), vendor_);
+    usb->addRow(QStringLiteral("Product (in HEX)"), product_);
+    usb->addRow(QStringLiteral("Serial"), serial_);
+    layout->addWidget(usb_box);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QAbstractButton* InterfaceDialog::protocol_button(int number) const { return protocols_->button(number); }
+
+void InterfaceDialog::accept() {
+    for (int number : {kProtocolGpib, kProtocolTcp, kProtocolUsb, kProtocolVxi11}) {
+        if (protocols_->button(number)->isChecked()) {
+            settings_.protocol = static_cast<uint16_t>(number);
+            break;
+        }
+    }
+    // No selection stores -1, as the list reports it.
+    settings_.gpib_address = static_cast<uint16_t>(address_->currentIndex());
+    settings_.gpib_board = static_cast<uint16_t>(board_->currentIndex());
+    settings_.hs488_metres = static_cast<uint16_t>(hs488_->currentIndex());
+    set_field_text(settings_.ip_address, ip_address_from_text(ip_->text().toStdString()));
+    settings_.tcp_port = port_from_text(port_->text().toStdString());
+    hex_id_from_text(vendor_->text().toStdString(), settings_.usb_vendor_id);
+    hex_id_from_text(product_->text().toStdString(), settings_.usb_product_id);
+    set_field_text(settings_.usb_serial, serial_->text().toLatin1().toStdString().substr(0, kSerialMax));
+    QDialog::accept();
+}
+
+}  // namespace quelix

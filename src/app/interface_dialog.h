@@ -1,0 +1,46 @@
+// "  Interface Protocol and Addresses": protocol, GPIB address/board/HS488,
+// Ethernet address and port, USB vendor/product/serial.
+#pragma once
+
+#include "core/settings.h"
+
+#include <QDialog>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QLineEdit;
+
+namespace quelix {
+
+class InterfaceDialog : public QDialog {
+    Q_OBJECT
+public:
+    InterfaceDialog(Settings& settings, QWidget* parent);
+
+    QAbstractButton* protocol_button(int number) const;
+    QComboBox* address_list() const { return address_; }
+    QComboBox* board_list() const { return board_; }
+    QComboBox* hs488_list() const { return hs488_; }
+    QLineEdit* ip_edit() const { return ip_; }
+    QLineEdit* port_edit() const { return port_; }
+    QLineEdit* vendor_edit() const { return vendor_; }
+    QLineEdit* product_edit() const { return product_; }
+    QLineEdit* serial_edit() const { return serial_; }
+
+    void accept() override;
+
+private:
+    Settings& settings_;
+    QButtonGroup* protocols_;
+    QComboBox* address_;
+    QComboBox* board_;
+    QComboBox* hs488_;
+    QLineEdit* ip_;
+    QLineEdit* port_;
+    QLineEdit* vendor_;
+    QLineEdit* product_;
+    QLineEdit* serial_;
+};
+
+}  // namespace quelix
