@@ -1,22 +1,177 @@
 #include "app/main_window.h"
 
+#include "app/commands.h"
+#include "app/interface_dialog.h"
+#include "app/quick_popup.h"
+#include "app/setup_dialog.h"
 #include "app/version_strings.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMessageBox>
 
 namespace quelix {
 
 namespace {
+
 constexpr int kLeft = 100, kTop = 100, kWidth = 650, kHeight = 525;
-}
+constexpr int kDocumentCommands[] = {kCmdSave, kCmdCopy, kCmdPrint};
+
+}  // namespace
 
 MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_file)
     : settings_path_(std::move(settings_path)), startup_file_(std::move(startup_file)) {
     setWindowTitle(window_title());
     setGeometry(kLeft, kTop, kWidth, kHeight);
     host_.attach(this, window_title());
+    build_menu();
+    disable_document_commands();
     load_program_settings(state_, settings_path_);
 }
 
 // Settings are saved first, before anything else is torn down.
 MainWindow::~MainWindow() { save_settings(state_.settings, settings_path_); }
+
+// Character accelerators: Ctrl+C captures, it does not copy; an accelerator
+// whose item is greyed does nothing.
+void MainWindow::build_menu() {
+    const auto add = [this](QMenu* menu, int command, const char* text, const char* shortcut) {
+        QAction* a = menu ? menu->addAction(QString::fromLatin1(text))
+                          : menuBar()->addAction(QString::fromLatin1(text));
+        if (shortcut) {
+            a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+            a->setShortcutContext(Qt::ApplicationShortcut);
+            addAction(a);  // menu-bar commands keep their accelerator
+        }
+        connect(a, &QAction::triggered, this, [this, command] { run_command(command); });
+        actions_[command] = a;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, kCmdLoad, "&Load", "Ctrl+L");
+    add(file, kCmdSave, "&Save", "Ctrl+S");
+    add(file, kCmdDownload, "&Download...", nullptr);
+    file->addSeparator();
+    add(file, kCmdCopy, "&Copy to Clipboard", nullptr);
+    file->addSeparator();
+    add(file, kCmdPrinterSetup, "P&rinter Setup...", nullptr);
+    add(file, kCmdPrint, "&Print", "Ctrl+P");
+    file->addSeparator();
+    add(file, kCmdExit, "E&xit", nullptr);
+    add(nullptr, kCmdSetup, "&Setup", nullptr);
+    add(nullptr, kCmdInterface, "&Interface", nullptr);
+    add(nullptr, kCmdCapture, "&Capture", "Ctrl+C");
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, kCmdAbout, "&About...", nullptr);
+    add(help, kCmdHelp, "&Help...", nullptr);
+}
+
+QAction* MainWindow::action(int command) const {
+    const auto it = actions_.find(command);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void MainWindow::enable_document_commands() {
+    for (int c : kDocumentCommands) actions_[c]->setEnabled(true);
+    state_.document_present = 1;
+}
+
+void MainWindow::disable_document_commands() {
+    for (int c : kDocumentCommands) actions_[c]->setEnabled(false);
+    state_.document_present = 0;
+}
+
+void MainWindow::run_command(int command) {
+    if (state_.busy) return;
+    switch (command) {
+    case kCmdExit: close(); break;
+    case kCmdSetup: close_popup(); run_setup(); break;
+    case kCmdInterface: close_popup(); run_interface(); break;
+    case kCmdAbout: run_about(); break;
+    default: break;
+    }
+}
+
+void MainWindow::run_setup() {
+    SetupDialog dialog(state_.settings, window_title(), this);
+    if (const auto place = take_placement()) dialog.move(*place);
+    dialog.exec();
+    update();
+}
+
+void MainWindow::run_interface() {
+    InterfaceDialog dialog(state_.settings, this);
+    dialog.exec();
+    link_kind_for_protocol(state_.settings.protocol, state_.link.link_kind);
+    update();
+}
+
+void MainWindow::run_about() {
+    QMessageBox::about(this, QStringLiteral("About ") + QStringLiteral(QUELIX_FILE_DESCRIPTION),
+                       QStringLiteral("Quelix " QUELIX_PRODUCT_VERSION "\n"
+                                      "quelix: hardcopy capture for vector network analysers\n"
+                                      "The Quelix developers"));
+}
+
+void MainWindow::toggle_popup(QPoint global_position) {
+    if (popup_) {
+        close_popup();
+        return;
+    }
+    popup_ = new QuickPopup(this, state_.document_present != 0, [this](int command, QPoint place) {
+        placement_ = place;
+        run_command(command);
+    });
+    popup_->move(global_position);
+    popup_->show();
+}
+
+void MainWindow::close_popup() {
+    if (popup_) popup_->close();
+    popup_ = nullptr;
+}
+
+std::optional<QPoint> MainWindow::take_placement() {
+    auto place = placement_;
+    placement_.reset();
+    return place;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (state_.link.link_wait && event->key() == Qt::Key_Escape) {
+        state_.link.abort_request = 1;
+        return;
+    }
+    if (!state_.link.link_wait && state_.settings.click_to_capture &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        run_command(kCmdCapture);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // A close request while the link waits only aborts the wait.
+    if (state_.link.link_wait) {
+        state_.link.abort_request = 1;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton && !host_.wait_cursor_shown())
+        toggle_popup(event->globalPosition().toPoint());
+    QMainWindow::mousePressEvent(event);
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && state_.settings.click_to_capture) {
+        run_command(kCmdCapture);
+        return;
+    }
+    QMainWindow::mouseReleaseEvent(event);
+}
 
 }  // namespace quelix
