@@ -1,12 +1,14 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/help.h"
 #include "app/interface_dialog.h"
 #include "app/quick_popup.h"
 #include "app/setup_dialog.h"
 #include "app/version_strings.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -88,6 +90,7 @@ void MainWindow::run_command(int command) {
     case kCmdSetup: close_popup(); run_setup(); break;
     case kCmdInterface: close_popup(); run_interface(); break;
     case kCmdAbout: run_about(); break;
+    case kCmdHelp: open_help(QCoreApplication::applicationDirPath().toStdString()); break;
     default: break;
     }
 }
