@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "build_config.h"
+#include "cli/overrides.h"
 #include "core/settings.h"
 #include "core/settings_location.h"
 
@@ -14,16 +15,22 @@ namespace {
 
 const char kUsage[] =
     "Commands:\n"
-    "  settings    print every settings field as name=value\n";
+    "  settings    print every settings field as name=value (overrides applied;\n"
+    "              --save-settings stores them)\n";
 
 std::filesystem::path settings_path_from(const QCommandLineParser& parser) {
     if (parser.isSet("settings")) return parser.value("settings").toStdString();
     return default_settings_path(QCoreApplication::applicationDirPath().toStdString());
 }
 
-int print_settings(const std::filesystem::path& path) {
+int print_settings(const QCommandLineParser& parser, const std::filesystem::path& path) {
     Settings settings = start_settings();
     load_settings(settings, path);
+    if (const std::string error = apply_overrides(parser, settings); !error.empty()) {
+        std::fprintf(stderr, "quelix-cli: %s\n", error.c_str());
+        return kExitUsage;
+    }
+    if (parser.isSet("save-settings")) save_settings(settings, path);
     for (const auto& [name, value] : settings_fields(settings))
         std::printf("%s=%s\n", name.c_str(), value.c_str());
     return kExitOk;
@@ -42,6 +49,7 @@ int run_cli(int argc, char** argv) {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({"settings", "Use FILE as the settings file.", "FILE"});
+    add_override_options(parser);
     parser.addPositionalArgument("command", "settings");
     parser.process(app);
 
@@ -50,7 +58,7 @@ int run_cli(int argc, char** argv) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return kExitUsage;
     }
-    if (args.front() == "settings" && args.size() == 1) return print_settings(settings_path_from(parser));
+    if (args.front() == "settings" && args.size() == 1) return print_settings(parser, settings_path_from(parser));
     std::fprintf(stderr, "quelix-cli: unknown command '%s'\n", qPrintable(args.join(' ')));
     return kExitUsage;
 }

@@ -1,5 +1,6 @@
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "core/settings.h"
 
 #include "build_config.h"
 
@@ -31,6 +32,46 @@ TEST(CliTool, SettingsListsEveryField) {
                              "udp_port=0\n", "ip_address=" QUELIX_FACTORY_IP_ADDRESS "\n", "usb_serial="})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     EXPECT_FALSE(std::filesystem::exists(dir / "none.HIS"));
+}
+
+}  // namespace
+}  // namespace quelix
+
+namespace quelix {
+namespace {
+
+TEST(CliTool, OverridesAppliedSavedOnlyWhenAsked) {
+    test::TempDir dir;
+    const std::string path = (dir / "q.HIS").string();
+    auto r = run_process(QUELIX_CLI_PATH, {"settings", "--settings", path, "--protocol", "tcp", "--ip",
+                                           "10.0.0.5", "--port", "5025", "--type", "plot", "--scheme", "bw",
+                                           "--usb-vendor", "0x1a2b", "--compress"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* line : {"protocol=74\n", "ip_address=10.0.0.5\n", "tcp_port=5025\n", "capture_type=21\n",
+                             "colour_scheme=30\n", "usb_vendor_id=0x1A2B\n", "compress_bitmaps=1\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    EXPECT_FALSE(std::filesystem::exists(dir / "q.HIS"));
+
+    r = run_process(QUELIX_CLI_PATH, {"settings", "--settings", path, "--gpib-address", "12", "--save-settings"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Settings s = start_settings();
+    ASSERT_EQ(load_settings(s, dir / "q.HIS"), 1);
+    EXPECT_EQ(s.gpib_address, 12);
+}
+
+TEST(CliTool, BadOverridesAreUsageErrors) {
+    test::TempDir dir;
+    const std::string path = (dir / "q.HIS").string();
+    const std::vector<std::vector<std::string>> bad = {
+        {"--protocol", "serial"}, {"--type", "movie"}, {"--scheme", "sepia"}, {"--port", "70000"},
+        {"--gpib-address", "31"}, {"--ip", "10.0.0"}, {"--usb-vendor", "xyz"}, {"--jpeg-quality", "-1"}};
+    for (const auto& args : bad) {
+        std::vector<std::string> full{"settings", "--settings", path};
+        full.insert(full.end(), args.begin(), args.end());
+        const auto r = run_process(QUELIX_CLI_PATH, full);
+        EXPECT_EQ(r.exit_code, 2) << args[0];
+        EXPECT_NE(r.err.find(args[0]), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace
