@@ -24,6 +24,9 @@ release: deps $(DEMO_BUILD)/build.ninja
 demo: release
 	scripts/demo $(DEMO_BUILD)
 
+run: release
+	scripts/run $(DEMO_BUILD)
+
 bench: release
 	for b in $(DEMO_BUILD)/bench/bench_*; do $$b; done
 
