@@ -1,6 +1,7 @@
 #include "app/qt_host.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
 
 namespace quelix {
@@ -38,5 +39,13 @@ void QtHost::pump_one_message() {
 }
 
 void QtHost::pump_messages() { QCoreApplication::processEvents(); }
+
+// Document text is single-byte analyser text: every byte stays one character.
+bool QtHost::set_clipboard_text(std::string_view text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) return false;
+    clipboard->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    return true;
+}
 
 }  // namespace quelix

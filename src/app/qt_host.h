@@ -21,6 +21,7 @@ public:
     bool wait_cursor_shown() const override { return wait_cursor_; }
     void pump_one_message() override;
     void pump_messages() override;
+    bool set_clipboard_text(std::string_view text) override;
 
 private:
     QWidget* window_ = nullptr;

@@ -21,4 +21,10 @@ void HeadlessHost::pump_one_message() {
 
 void HeadlessHost::pump_messages() { pump_one_message(); }
 
+bool HeadlessHost::set_clipboard_text(std::string_view text) {
+    if (!clipboard_available) return false;
+    clipboard_texts.emplace_back(text);
+    return true;
+}
+
 }  // namespace quelix

@@ -21,6 +21,7 @@ public:
     bool wait_cursor_shown() const override { return wait_cursor_; }
     void pump_one_message() override;
     void pump_messages() override;
+    bool set_clipboard_text(std::string_view text) override;
 
     // Runs on every pump: how a test or the CLI's signal flag reaches a wait.
     std::function<void()> on_pump;
@@ -28,6 +29,9 @@ public:
     int beeps = 0;
     std::vector<std::string> messages;
     int pumps = 0;
+    // What went onto the clipboard; a test clears the flag to make it busy.
+    bool clipboard_available = true;
+    std::vector<std::string> clipboard_texts;
 
 private:
     bool echo_;

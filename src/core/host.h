@@ -1,5 +1,5 @@
 // The seam through which every part reaches the desktop: sound, message
-// boxes, cursor and event pumping. The desktop program implements it with Qt;
+// boxes, cursor, event pumping and the clipboard. The desktop program implements it with Qt;
 // tests and the command-line tool use HeadlessHost.
 #pragma once
 
@@ -20,6 +20,9 @@ public:
     // Handle at most one pending event; link waits call it once per pass.
     virtual void pump_one_message() = 0;
     virtual void pump_messages() = 0;
+
+    // Plain text onto the clipboard; false when the clipboard cannot be had.
+    virtual bool set_clipboard_text(std::string_view text) = 0;
 };
 
 // The one failure form: restore the cursor, beep, show the fixed text.

@@ -1,0 +1,86 @@
+#include "textview/text_export.h"
+
+#include "core/atomic_file.h"
+#include "core/program_state.h"
+#include "textview/line_conversion.h"
+
+#include <limits>
+#include <new>
+#include <optional>
+#include <string>
+
+namespace quelix {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The exported text, or nothing when there is no memory for it.
+std::optional<std::string> build_export(const TextView& view, uint16_t format, uint16_t capture_type,
+                                        uint16_t model_family) {
+    try {
+        std::string text;
+        text.reserve((static_cast<std::size_t>(view.longest_line()) + 2) *
+                     (static_cast<std::size_t>(view.line_count()) + 2));
+        ExportState state = start_export_state(capture_type);
+        std::string stripped;
+        std::string converted;
+        for (int i = 0; i < view.line_count(); ++i) {
+            strip_escapes(view.line(i).view(), stripped);
+            const std::string* line = &stripped;
+            if (!stripped.empty() && format == kCopyExcel) {
+                convert_line(stripped, converted, capture_type, model_family, state);
+                line = &converted;
+            }
+            if (line->empty()) continue;
+            text.append(*line);
+            text.append(kLineEnd);
+        }
+        // Lengths are reported as signed 32-bit counts.
+        if (text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
+        return text;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int write_block(Host& host, const std::filesystem::path& file, std::span<const uint8_t> data) {
+    if (write_file_atomically(file, data)) return 1;
+    host.beep();
+    host.show_message("Disk Error While Saving File");
+    return 0;
+}
+
+int32_t export_text(ProgramState& state, const std::filesystem::path* file, uint16_t format,
+                    uint16_t capture_type) {
+    const std::optional<std::string> text =
+        build_export(state.text_view, format, capture_type, state.identity.model_family);
+    if (!text) {
+        report_failure(state.host, "Out of memory");
+        return -1;
+    }
+    const auto length = static_cast<int32_t>(text->size());
+    if (file != nullptr) {
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+        return write_block(state.host, *file, bytes) == 1 ? length : -1;
+    }
+    if (!state.host.set_clipboard_text(*text)) report_failure(state.host, "Can't open clipboard");
+    return length;
+}
+
+uint16_t text_copy_initial_choice(uint16_t text_copy_format) {
+    return text_copy_format == kCopyText ? kCopyText : kCopyExcel;
+}
+
+int32_t accept_text_copy(ProgramState& state, uint16_t checked) {
+    const bool valid_checked = checked == kCopyText || checked == kCopyExcel;
+    const uint16_t stored = state.settings.text_copy_format;
+    if (valid_checked) state.settings.text_copy_format = checked;
+    const uint16_t format = valid_checked ? checked : stored;
+    if (format != kCopyText && format != kCopyExcel) return -1;
+    return export_text(state, nullptr, format, state.settings.capture_type);
+}
+
+}  // namespace quelix

@@ -1,0 +1,31 @@
+// A text document leaving the program: as the lines shown (format 61,
+// "Text") or as tab-separated rows (format 62, "Excel Format"), onto the
+// clipboard or into a TXT/TAB file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+namespace quelix {
+
+class Host;
+struct ProgramState;
+
+// Exports the text view's completed lines, every line followed by CR LF.
+// With a file the text is written there; without one it goes onto the
+// clipboard. Returns the text length, or -1 when it could not be made or
+// written (the message has been shown).
+int32_t export_text(ProgramState& state, const std::filesystem::path* file, uint16_t format,
+                    uint16_t capture_type);
+
+// One checked write of the whole block; 1 on success, 0 after "Disk Error
+// While Saving File".
+int write_block(Host& host, const std::filesystem::path& file, std::span<const uint8_t> data);
+
+// The "Copy to Clipboard" dialog for text documents: the radio button it
+// opens with, and OK with the checked button (0 when none is).
+uint16_t text_copy_initial_choice(uint16_t text_copy_format);
+int32_t accept_text_copy(ProgramState& state, uint16_t checked);
+
+}  // namespace quelix
