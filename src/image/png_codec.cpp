@@ -1,0 +1,242 @@
+#include "image/png_codec.h"
+
+#include "image/dib.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstring>
+#include <span>
+
+namespace quelix {
+
+namespace {
+
+constexpr std::size_t kPngSignatureSize = 8;
+constexpr int kPngCompressionLevel = 9;
+constexpr uint8_t kAlphaBackground = 64;
+
+// libpng reports through these; an error jumps back to the setjmp of the
+// call that started the conversion, so nothing is printed and nothing exits.
+void png_quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_quiet_warning(png_structp, png_const_charp) {}
+
+// What the decoder collects; it lives outside the function that calls
+// setjmp so that a longjmp leaves no C++ object half-alive.
+struct PngReadState {
+    std::span<const uint8_t> input;
+    std::size_t position = kPngSignatureSize;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bit_depth = 0;
+    int colour_type = 0;
+    int channels = 0;
+    std::size_t row_size = 0;
+    std::vector<uint8_t> table;  // BMP colour table entries
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+};
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
+    auto* s = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (length > s->input.size() - s->position) png_error(png, "read past the end of the data");
+    std::memcpy(out, s->input.data() + s->position, length);
+    s->position += length;
+}
+
+void request_transformations(PngReadState& s) {
+    if (s.colour_type == PNG_COLOR_TYPE_GRAY && s.bit_depth < 8) png_set_expand(s.png);
+    if (s.bit_depth == 16) png_set_strip_16(s.png);
+    if (s.colour_type == PNG_COLOR_TYPE_GRAY || s.colour_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(s.png);
+    png_set_interlace_handling(s.png);
+}
+
+void take_palette(PngReadState& s) {
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (png_get_PLTE(s.png, s.info, &palette, &count) == 0) png_error(s.png, "palette image without a palette");
+    count = std::min(count, 1 << s.bit_depth);
+    for (int i = 0; i < count; ++i)
+        s.table.insert(s.table.end(), {palette[i].blue, palette[i].green, palette[i].red, 0});
+}
+
+// All libpng calls of one read. Only the state object is touched, so a jump
+// out of libpng leaves nothing to unwind here.
+bool decode_png(PngReadState& s) {
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
+    if (s.png == nullptr) return false;
+    s.info = png_create_info_struct(s.png);
+    if (s.info == nullptr) return false;
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_user_limits(s.png, kMaxDibSide, kMaxDibSide);
+    png_set_crc_action(s.png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // We use no ancillary chunk but tRNS: skip the rest unread instead of
+    // buffering whatever length a file claims for them.
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_read_fn(s.png, &s, read_from_memory);
+    png_set_sig_bytes(s.png, kPngSignatureSize);
+    png_read_info(s.png, s.info);
+    int interlace = 0;
+    png_get_IHDR(s.png, s.info, &s.width, &s.height, &s.bit_depth, &s.colour_type, &interlace, nullptr, nullptr);
+    if (int64_t{s.width} * s.height > kMaxDibPixels) return false;
+    request_transformations(s);
+    png_read_update_info(s.png, s.info);
+    s.row_size = png_get_rowbytes(s.png, s.info);
+    s.channels = png_get_channels(s.png, s.info);
+    if (s.colour_type == PNG_COLOR_TYPE_PALETTE) take_palette(s);
+    s.pixels.resize(s.row_size * s.height);
+    s.rows.resize(s.height);
+    for (png_uint_32 y = 0; y < s.height; ++y) s.rows[y] = s.pixels.data() + y * s.row_size;
+    png_read_image(s.png, s.rows.data());
+    png_read_end(s.png, nullptr);
+    return true;
+}
+
+uint8_t composite(uint8_t c, uint8_t a) {
+    if (a == 255) return c;
+    if (a == 0) return kAlphaBackground;
+    const unsigned t = c * a + kAlphaBackground * (255u - a) + 128u;
+    return static_cast<uint8_t>((t + t / 256) / 256);
+}
+
+// One decoded row into one BMP row.
+void convert_row(const PngReadState& s, const uint8_t* src, uint8_t* dst) {
+    if (s.colour_type == PNG_COLOR_TYPE_PALETTE && s.bit_depth == 2) {
+        // Four 2-bit pixels per byte become two 4-bit bytes.
+        for (png_uint_32 x = 0; x < s.width; ++x) {
+            const uint8_t v = (src[x / 4] >> (6 - 2 * (x % 4))) & 3;
+            dst[x / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(v << 4) : v;
+        }
+    } else if (s.colour_type == PNG_COLOR_TYPE_PALETTE) {
+        std::memcpy(dst, src, s.row_size);
+    } else if (s.channels == 3) {
+        for (png_uint_32 x = 0; x < s.width; ++x, src += 3, dst += 3) {
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    } else {
+        for (png_uint_32 x = 0; x < s.width; ++x, src += 4, dst += 3) {
+            dst[0] = composite(src[2], src[3]);
+            dst[1] = composite(src[1], src[3]);
+            dst[2] = composite(src[0], src[3]);
+        }
+    }
+}
+
+std::vector<uint8_t> build_bmp(const PngReadState& s) {
+    const bool palette = s.colour_type == PNG_COLOR_TYPE_PALETTE;
+    if (!palette && s.channels != 3 && s.channels != 4) return {};
+    BmpLayout layout;
+    layout.width = static_cast<int32_t>(s.width);
+    layout.height = static_cast<int32_t>(s.height);
+    layout.bit_count = palette ? (s.bit_depth == 2 ? 4 : s.bit_depth) : 24;
+    layout.colours = static_cast<int32_t>(s.table.size() / 4);
+    std::vector<uint8_t> image = make_bmp_image(layout);
+    if (image.empty()) return {};
+    std::copy(s.table.begin(), s.table.end(), image.begin() + kBmpHeadersSize);
+    const std::size_t bits = kBmpHeadersSize + s.table.size();
+    const std::size_t stride = static_cast<std::size_t>(dib_stride(layout.width, layout.bit_count));
+    for (png_uint_32 y = 0; y < s.height; ++y)
+        convert_row(s, s.rows[y], image.data() + bits + (s.height - 1 - y) * stride);
+    return image;
+}
+
+}  // namespace
+
+int png_to_bmp(std::vector<uint8_t>& bytes) {
+    if (bytes.size() < kPngSignatureSize || png_sig_cmp(bytes.data(), 0, kPngSignatureSize) != 0) return 1;
+    PngReadState s;
+    s.input = bytes;
+    const bool decoded = decode_png(s);
+    png_destroy_read_struct(s.png == nullptr ? nullptr : &s.png, s.info == nullptr ? nullptr : &s.info, nullptr);
+    if (!decoded) return 1;
+    std::vector<uint8_t> image = build_bmp(s);
+    if (image.empty()) return 1;
+    bytes = std::move(image);
+    return 0;
+}
+
+namespace {
+
+struct PngWriteState {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<uint8_t> output;  // grows as libpng writes
+    std::vector<png_color> palette;
+    std::vector<png_bytep> rows;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int bit_depth = 0;
+    int colour_type = 0;
+};
+
+void write_to_memory(png_structp png, png_bytep data, png_size_t length) {
+    auto* s = static_cast<PngWriteState*>(png_get_io_ptr(png));
+    s->output.insert(s->output.end(), data, data + length);
+}
+
+void flush_memory(png_structp) {}
+
+// Blue-green-red pixels become red-green-blue (and back), in place.
+void swap_red_blue(std::vector<uint8_t>& image, const DibInfo& info) {
+    for (int32_t row = 0; row < info.height; ++row) {
+        uint8_t* p = image.data() + info.bits + static_cast<std::size_t>(row) * info.stride;
+        for (int32_t x = 0; x < info.width; ++x, p += 3) std::swap(p[0], p[2]);
+    }
+}
+
+bool encode_png(PngWriteState& s) {
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
+    if (s.png == nullptr) return false;
+    s.info = png_create_info_struct(s.png);
+    if (s.info == nullptr) return false;
+    if (setjmp(png_jmpbuf(s.png))) return false;
+    png_set_write_fn(s.png, &s, write_to_memory, flush_memory);
+    png_set_compression_level(s.png, kPngCompressionLevel);
+    png_set_IHDR(s.png, s.info, s.width, s.height, s.bit_depth, s.colour_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!s.palette.empty()) png_set_PLTE(s.png, s.info, s.palette.data(), static_cast<int>(s.palette.size()));
+    png_write_info(s.png, s.info);
+    png_write_image(s.png, s.rows.data());
+    png_write_end(s.png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+int bmp_to_png(std::vector<uint8_t>& image) {
+    const DibInfo info = parse_dib(image);
+    if (!info.canonical() || info.compression != kBiRgb) return 1;
+    PngWriteState s;
+    s.width = static_cast<png_uint_32>(info.width);
+    s.height = static_cast<png_uint_32>(info.height);
+    s.bit_depth = info.bit_count == 24 ? 8 : info.bit_count;
+    if (info.bit_count == 24) {
+        s.colour_type = PNG_COLOR_TYPE_RGB;
+        swap_red_blue(image, info);
+    } else {
+        s.colour_type = PNG_COLOR_TYPE_PALETTE;
+        for (int i = 0; i < info.colours; ++i) {
+            const Bgr c = dib_palette_colour(image, info, i);
+            s.palette.push_back({c.r, c.g, c.b});
+        }
+    }
+    s.rows.resize(s.height);
+    for (png_uint_32 y = 0; y < s.height; ++y)
+        s.rows[y] = image.data() + info.bits + static_cast<std::size_t>(s.height - 1 - y) * info.stride;
+    const bool encoded = encode_png(s);
+    png_destroy_write_struct(s.png == nullptr ? nullptr : &s.png, s.info == nullptr ? nullptr : &s.info);
+    if (!encoded) {
+        if (info.bit_count == 24) swap_red_blue(image, info);
+        return 1;
+    }
+    image = std::move(s.output);
+    return 0;
+}
+
+}  // namespace quelix

@@ -1,0 +1,27 @@
+// PNG bytes <-> BMP file images, in memory, with libpng.
+//
+// Reading: greyscale becomes 24-bit RGB (low depths expanded, their tRNS
+// turned into alpha), 16-bit samples keep their high byte, palette images
+// keep their palette and depth (2-bit palettes are widened to 4 bits, which
+// BMP can hold), and alpha is composited over grey (64, 64, 64). A palette's
+// tRNS and the tRNS of 8/16-bit grey and RGB images are ignored.
+// Writing: 24-bit bitmaps as 8-bit RGB, 1/4/8-bit bitmaps as palette images
+// of the same depth, zlib level 9.
+// libpng errors end the conversion cleanly (status 1); the input is then
+// left as it was.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace quelix {
+
+// Replaces PNG bytes by a BMP file image. Returns 0, or 1 when the bytes are
+// not a PNG, are corrupt, or describe more than kMaxDibPixels pixels.
+int png_to_bmp(std::vector<uint8_t>& bytes);
+
+// Replaces a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) by
+// PNG bytes. Returns 0, or 1 when the bitmap cannot be written as PNG.
+int bmp_to_png(std::vector<uint8_t>& image);
+
+}  // namespace quelix

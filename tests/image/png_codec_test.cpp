@@ -1,0 +1,167 @@
+#include "bmp_fixture.h"
+#include "core/byte_order.h"
+#include "image/dib.h"
+#include "image/png_codec.h"
+#include "png_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace quelix {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using test::make_bitmap;
+using test::make_png;
+using test::pixel_at;
+using test::png_spec;
+using test::PngSpec;
+
+// Pixel bytes of the top row of a 24-bit BMP, blue-green-red.
+Bytes top_row(const Bytes& bmp, std::size_t count) {
+    const DibInfo info = parse_dib(bmp);
+    const auto* row = bmp.data() + info.bits + static_cast<std::size_t>(info.height - 1) * info.stride;
+    return Bytes(row, row + count);
+}
+
+TEST(PngToBmp, AlphaIsCompositedOverGrey) {
+    PngSpec spec = png_spec(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{200, 100, 0, 128, 1, 2, 3, 0, 10, 20, 30, 255}});
+    Bytes bytes = make_png(spec);
+    ASSERT_EQ(png_to_bmp(bytes), 0);
+    const DibInfo info = parse_dib(bytes);
+    ASSERT_EQ(info.invalid, 0);
+    EXPECT_EQ(info.bit_count, 24);
+    EXPECT_EQ(top_row(bytes, 9), (Bytes{32, 82, 132, 64, 64, 64, 30, 20, 10}));
+}
+
+TEST(PngToBmp, SixteenBitSamplesKeepTheirHighByte) {
+    PngSpec spec = png_spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}});
+    Bytes bytes = make_png(spec);
+    ASSERT_EQ(png_to_bmp(bytes), 0);
+    EXPECT_EQ(top_row(bytes, 3), (Bytes{0x9a, 0x56, 0x12}));
+}
+
+TEST(PngToBmp, OneBitGreyBecomesBlackAndWhiteRgb) {
+    PngSpec spec = png_spec(10, 2, PNG_COLOR_TYPE_GRAY, 1, {{0xa0, 0x40}, {0xff, 0xc0}});
+    Bytes bytes = make_png(spec);
+    ASSERT_EQ(png_to_bmp(bytes), 0);
+    const DibInfo info = parse_dib(bytes);
+    EXPECT_EQ(info.bit_count, 24);
+    EXPECT_EQ(info.colours, 0);
+    EXPECT_EQ(pixel_at(bytes, 0, 0), 0xffffffu);
+    EXPECT_EQ(pixel_at(bytes, 1, 0), 0u);
+    EXPECT_EQ(pixel_at(bytes, 9, 0), 0xffffffu);
+    EXPECT_EQ(pixel_at(bytes, 8, 0), 0u);
+    EXPECT_EQ(pixel_at(bytes, 9, 1), 0xffffffu);
+}
+
+TEST(PngToBmp, LowDepthGreyTransparencyIsComposited) {
+    PngSpec spec = png_spec(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0x70}});  // values 1 and 3
+    spec.grey_trns = true;
+    spec.grey_trns_value = 3;
+    Bytes bytes = make_png(spec);
+    ASSERT_EQ(png_to_bmp(bytes), 0);
+    EXPECT_EQ(top_row(bytes, 6), (Bytes{0x55, 0x55, 0x55, 64, 64, 64}));
+}
+
+TEST(PngToBmp, FourBitPaletteOfWidthFiveKeepsDepthAndPalette) {
+    PngSpec spec = png_spec(5, 2, PNG_COLOR_TYPE_PALETTE, 4, {{0x01, 0x23, 0x40}, {0x55, 0x55, 0x50}});
+    for (int i = 0; i < 6; ++i)
+        spec.palette.push_back({static_cast<uint8_t>(i * 40), static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i)});
+    spec.trns = {0, 0, 0};  // ignored for palette images
+    Bytes bytes = make_png(spec);
+    ASSERT_EQ(png_to_bmp(bytes), 0);
+    const DibInfo info = parse_dib(bytes);
+    ASSERT_EQ(info.invalid, 0);
+    EXPECT_EQ(info.bit_count, 4);
+    EXPECT_EQ(info.stride, 4);
+    EXPECT_EQ(info.colours, 6);
+    EXPECT_EQ(get_le32(&bytes[46]), 6u);
+    const Bgr c = dib_palette_colour(bytes, info, 5);
+    EXPECT_EQ((std::array<uint8_t, 3>{c.b, c.g, c.r}), (std::array<uint8_t, 3>{250, 5, 200}));
+    // Bottom row first: the PNG's second row.
+    EXPECT_EQ(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(info.bits), bytes.end()),
+              (Bytes{0x55, 0x55, 0x50, 0, 0x01, 0x23, 0x40, 0}));
+}
+
+TEST(PngToBmp, TwoBitPaletteWidensToFourBits) {
+    PngSpec spec = png_spec(5, 1, PNG_COLOR_TYPE_PALETTE, 2, {{0x1b, 0x80}});  // 0 1 2 3 2
+    spec.palette = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+    Bytes bytes = make_png(spec);
+    ASSERT_EQ(png_to_bmp(bytes), 0);
+    const DibInfo info = parse_dib(bytes);
+    EXPECT_EQ(info.bit_count, 4);
+    EXPECT_EQ(info.colours, 4);
+    for (int32_t x = 0; x < 5; ++x) EXPECT_EQ(pixel_at(bytes, x, 0), static_cast<uint32_t>(x == 4 ? 2 : x));
+}
+
+TEST(PngToBmp, BadInputIsRefusedAndLeftAlone) {
+    PngSpec good = png_spec(4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<Bytes>(4, Bytes(4, 9)));
+    const Bytes png = make_png(good);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    Bytes crc = png;
+    crc[30] ^= 1;  // inside IHDR
+    Bytes data = png;
+    data[data.size() - 20] ^= 0x55;  // inside IDAT
+    const Bytes wide = make_png(png_spec(70000, 1, PNG_COLOR_TYPE_GRAY, 1, {Bytes(8750, 0)}));
+    ASSERT_FALSE(wide.empty());
+    for (const Case& c : {Case{"not a PNG", {'B', 'M', 0, 0, 0, 0, 0, 0, 0}}, Case{"signature only", Bytes(png.begin(), png.begin() + 8)},
+                          Case{"cut short", Bytes(png.begin(), png.end() - 30)}, Case{"header CRC", crc},
+                          Case{"image data", data}, Case{"wider than we take", wide}}) {
+        Bytes bytes = c.bytes;
+        EXPECT_EQ(png_to_bmp(bytes), 1) << c.name;
+        EXPECT_EQ(bytes, c.bytes) << c.name;
+    }
+}
+
+TEST(BmpToPng, TwentyFourBitRoundTrip) {
+    const Bytes image = make_bitmap(7, 5, 24, 0, [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>(x * 0x102030 + y * 0x050607);
+    });
+    Bytes bytes = image;
+    ASSERT_EQ(bmp_to_png(bytes), 0);
+    EXPECT_EQ(bytes[24], 8);  // IHDR bit depth
+    EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_RGB);
+    ASSERT_EQ(png_to_bmp(bytes), 0);
+    for (int32_t y = 0; y < 5; ++y)
+        for (int32_t x = 0; x < 7; ++x) EXPECT_EQ(pixel_at(bytes, x, y), pixel_at(image, x, y));
+}
+
+TEST(BmpToPng, PaletteBitmapsKeepTheirDepth) {
+    for (const int bits : {1, 4, 8}) {
+        const int32_t colours = 1 << bits;
+        const Bytes image = make_bitmap(11, 3, bits, colours, [&](int32_t x, int32_t y) {
+            return static_cast<uint32_t>((x + 3 * y) % colours);
+        });
+        Bytes bytes = image;
+        ASSERT_EQ(bmp_to_png(bytes), 0) << bits;
+        EXPECT_EQ(bytes[24], bits);
+        EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_PALETTE);
+        // PLTE follows the 13-byte IHDR: its length is 3 per entry.
+        EXPECT_EQ(static_cast<uint32_t>(bytes[33] << 24 | bytes[34] << 16 | bytes[35] << 8 | bytes[36]),
+                  static_cast<uint32_t>(3 * colours));
+        ASSERT_EQ(png_to_bmp(bytes), 0);
+        const DibInfo info = parse_dib(bytes);
+        EXPECT_EQ(info.bit_count, bits);
+        EXPECT_EQ(info.colours, colours);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 11; ++x) EXPECT_EQ(pixel_at(bytes, x, y), pixel_at(image, x, y));
+    }
+}
+
+TEST(BmpToPng, RefusesWhatPngCannotHold) {
+    Bytes rle = make_bitmap(4, 4, 8, 4, [](int32_t, int32_t) { return 1u; });
+    put_le32(&rle[30], kBiRle8);
+    Bytes broken = make_bitmap(4, 4, 24, 0, [](int32_t, int32_t) { return 1u; });
+    broken.resize(broken.size() - 2);
+    for (Bytes bytes : {rle, broken, Bytes{}}) {
+        const Bytes before = bytes;
+        EXPECT_EQ(bmp_to_png(bytes), 1);
+        EXPECT_EQ(bytes, before);
+    }
+}
+
+}  // namespace
+}  // namespace quelix
