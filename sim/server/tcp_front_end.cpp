@@ -1,0 +1,119 @@
+#include "server/tcp_front_end.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quelix::sim {
+
+namespace {
+
+constexpr std::size_t kReceiveChunk = 4096;
+
+}  // namespace
+
+bool send_all(int fd, const uint8_t* data, std::size_t size, StopSignal& stop) {
+    while (size > 0) {
+        ssize_t n = send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!wait_ready(fd, POLLOUT, stop)) return false;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<TcpFrontEnd> TcpFrontEnd::open(const std::string& host, int port, std::string& error) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        error = "not an IPv4 address: " + host;
+        return nullptr;
+    }
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
+        error = "cannot listen on TCP " + host + ":" + std::to_string(port);
+        if (fd >= 0) close(fd);
+        return nullptr;
+    }
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    return std::unique_ptr<TcpFrontEnd>(new TcpFrontEnd(fd, ntohs(address.sin_port)));
+}
+
+TcpFrontEnd::~TcpFrontEnd() {
+    close_connection();
+    close(listener_);
+}
+
+void TcpFrontEnd::on_readable(Engine& engine, const Faults& faults, const Session::LineObserver& on_line,
+                              StopSignal& stop) {
+    if (connection_ < 0) {
+        accept_client(engine, faults, on_line, stop);
+        return;
+    }
+    uint8_t buffer[kReceiveChunk];
+    ssize_t n = recv(connection_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (n <= 0) {
+        close_connection();
+        return;
+    }
+    // A stalled analyser still takes the client's bytes, it just never answers.
+    if (!stalled_) carry_out(session_->receive({buffer, static_cast<std::size_t>(n)}), stop);
+}
+
+void TcpFrontEnd::accept_client(Engine& engine, const Faults& faults, const Session::LineObserver& on_line,
+                                StopSignal& stop) {
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    // Every send leaves at once, so faults that split replies reach the
+    // client as separate pieces.
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    connection_ = fd;
+    stalled_ = false;
+    session_ = std::make_unique<Session>(engine, faults, on_line);
+    carry_out(session_->greeting(), stop);
+}
+
+void TcpFrontEnd::carry_out(const std::vector<Action>& actions, StopSignal& stop) {
+    for (const Action& action : actions) {
+        if (connection_ < 0 || stalled_ || stop.requested()) return;
+        switch (action.kind) {
+        case Action::Kind::send:
+            if (!send_all(connection_, action.bytes.data(), action.bytes.size(), stop)) close_connection();
+            break;
+        case Action::Kind::pause:
+            stop.wait(action.ms);
+            break;
+        case Action::Kind::close:
+            close_connection();
+            break;
+        case Action::Kind::stall:
+            stalled_ = true;
+            break;
+        }
+    }
+}
+
+void TcpFrontEnd::close_connection() {
+    if (connection_ >= 0) close(connection_);
+    connection_ = -1;
+    session_.reset();
+}
+
+}  // namespace quelix::sim
