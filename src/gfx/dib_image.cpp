@@ -1,0 +1,94 @@
+#include "gfx/dib_image.h"
+
+#include "core/byte_order.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace quelix {
+namespace {
+
+constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
+
+int32_t dib_height(std::span<const uint8_t> info) { return static_cast<int32_t>(get_le32(info.data() + 8)); }
+
+}  // namespace
+
+bool dib_is_bottom_up(std::span<const uint8_t> info) { return info.size() < 12 || dib_height(info) > 0; }
+
+QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
+    if (info.size() < 40) return {};
+    const uint32_t header_size = get_le32(info.data());
+    const int32_t width = static_cast<int32_t>(get_le32(info.data() + 4));
+    const int64_t height = std::llabs(static_cast<int64_t>(dib_height(info)));
+    const uint16_t bit_count = get_le16(info.data() + 14);
+    const uint32_t compression = get_le32(info.data() + 16);
+    const uint32_t colours_used = get_le32(info.data() + 32);
+    if (header_size < 40 || header_size > info.size() || width <= 0 || height == 0 ||
+        int64_t{width} * height > kMaxDibPixels)
+        return {};
+    const bool indexed = bit_count == 1 || bit_count == 4 || bit_count == 8;
+    if (!indexed && bit_count != 16 && bit_count != 24 && bit_count != 32) return {};
+    uint64_t table = indexed ? (colours_used != 0 ? colours_used : 1u << bit_count) : 0;
+    if (indexed && table > (1u << bit_count)) return {};
+    if (compression == kBiBitfields && header_size == 40) table = 3;  // three masks follow the header
+    if (header_size + table * 4 > info.size()) return {};
+    const bool rle = compression == kBiRle8 || compression == kBiRle4;
+    if (rle && (dib_height(info) < 0 || bit_count != (compression == kBiRle8 ? 8 : 4))) return {};
+    if (compression == kBiBitfields && bit_count != 16 && bit_count != 32) return {};
+    if (!rle && compression != kBiRgb && compression != kBiBitfields) return {};
+    const uint64_t stride = ((uint64_t{static_cast<uint32_t>(width)} * bit_count + 31) / 32) * 4;
+    if (!rle && bits.size() < stride * static_cast<uint64_t>(height)) return {};
+
+    // Qt's BMP reader does the pixel work once it sees a whole file.
+    const uint32_t offset = static_cast<uint32_t>(14 + info.size());
+    QByteArray file(static_cast<qsizetype>(offset + bits.size()), '\0');
+    auto* out = reinterpret_cast<uint8_t*>(file.data());
+    out[0] = 'B';
+    out[1] = 'M';
+    put_le32(out + 2, static_cast<uint32_t>(file.size()));
+    put_le32(out + 10, offset);
+    std::copy(info.begin(), info.end(), out + 14);
+    std::copy(bits.begin(), bits.end(), out + offset);
+    QImage image = QImage::fromData(file, "BMP");
+    if (image.isNull() || image.width() != width || image.height() != height) return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage shrink_image(const QImage& image, int width, int height, bool keep_dark) {
+    const QImage src = image.convertToFormat(QImage::Format_RGB32);
+    const int sw = src.width(), sh = src.height();
+    if (width <= 0 || height <= 0 || width > sw || height > sh) return src;
+    // Columns first, then rows; each output pixel ANDs the run that maps to it.
+    QImage narrow(width, sh, QImage::Format_RGB32);
+    for (int y = 0; y < sh; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src.constScanLine(y));
+        auto* row = reinterpret_cast<uint32_t*>(narrow.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int from = static_cast<int>(int64_t{x} * sw / width);
+            const int to = static_cast<int>(int64_t{x + 1} * sw / width);
+            uint32_t v = in[from];
+            if (keep_dark)
+                for (int i = from + 1; i < to; ++i) v &= in[i];
+            row[x] = v;
+        }
+    }
+    QImage out(width, height, QImage::Format_RGB32);
+    std::vector<uint32_t> acc(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        const int from = static_cast<int>(int64_t{y} * sh / height);
+        const int to = static_cast<int>(int64_t{y + 1} * sh / height);
+        std::fill(acc.begin(), acc.end(), 0xFFFFFFFFu);
+        for (int r = from; r < (keep_dark ? to : from + 1); ++r) {
+            const auto* in = reinterpret_cast<const uint32_t*>(narrow.constScanLine(r));
+            for (int x = 0; x < width; ++x) acc[static_cast<std::size_t>(x)] &= in[x];
+        }
+        std::copy(acc.begin(), acc.end(), reinterpret_cast<uint32_t*>(out.scanLine(y)));
+    }
+    return out;
+}
+
+}  // namespace quelix

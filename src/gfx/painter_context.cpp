@@ -1,0 +1,220 @@
+#include "gfx/painter_context.h"
+
+#include "gfx/dib_image.h"
+
+#include <QPaintDevice>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quelix {
+namespace {
+
+QColor qcolour(Colour c) { return QColor(c.r, c.g, c.b); }
+
+QPen make_pen(PenStyle style, int32_t width, Colour colour) {
+    QPen pen(qcolour(colour));
+    pen.setWidth(width > 1 ? width : 0);  // 0: cosmetic, one pixel whatever the scale
+    pen.setCosmetic(width <= 1);
+    switch (style) {
+    case PenStyle::dash: pen.setStyle(Qt::DashLine); break;
+    case PenStyle::dot: pen.setStyle(Qt::DotLine); break;
+    case PenStyle::dash_dot: pen.setStyle(Qt::DashDotLine); break;
+    case PenStyle::dash_dot_dot: pen.setStyle(Qt::DashDotDotLine); break;
+    case PenStyle::null: pen.setStyle(Qt::NoPen); break;
+    case PenStyle::solid: break;
+    }
+    return pen;
+}
+
+DeviceMetrics metrics_of(const QPaintDevice* device) {
+    if (device == nullptr || device->widthMM() <= 0 || device->heightMM() <= 0) return kReferenceDevice;
+    return {device->width(), device->height(), device->widthMM(), device->heightMM()};
+}
+
+// Angle of a device point around a centre, counter-clockwise as seen (y down).
+double seen_angle(QPointF centre, QPointF p) {
+    return std::atan2(centre.y() - p.y(), p.x() - centre.x()) * 180.0 / std::numbers::pi;
+}
+
+}  // namespace
+
+PainterContext::PainterContext(QPainter& painter)
+    : painter_(painter),
+      mapping_(metrics_of(painter.device())),
+      pen_(make_pen(PenStyle::solid, 1, kBlack)),
+      brush_(Qt::white),
+      pen_id_(stock_object(StockObject::black_pen)),
+      brush_id_(stock_object(StockObject::white_brush)) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+PainterContext::~PainterContext() { flush(); }
+
+QPointF PainterContext::device_f(Point p) const {
+    const PointF d = mapping_.to_device({static_cast<double>(p.x), static_cast<double>(p.y)});
+    return {d.x, d.y};
+}
+
+QPoint PainterContext::device(Point p) const {
+    const QPointF d = device_f(p);
+    return {static_cast<int>(std::lround(d.x())), static_cast<int>(std::lround(d.y()))};
+}
+
+QRect PainterContext::device_rect(const Rect& r) const {
+    const QPoint a = device({r.left, r.top});
+    const QPoint b = device({r.right, r.bottom});
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
+}
+
+void PainterContext::flush() {
+    if (polyline_.size() >= 2) {
+        painter_.setPen(pen_);
+        painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
+    }
+    polyline_.clear();
+}
+
+ObjectId PainterContext::create_pen(PenStyle style, int32_t width, Colour colour) {
+    auto it = std::find_if(objects_.begin() + 1, objects_.end(),
+                           [](const Object& o) { return o.kind == Object::Kind::free; });
+    if (it == objects_.end()) it = objects_.insert(it, Object{});
+    *it = {Object::Kind::pen, make_pen(style, width, colour), {}};
+    return static_cast<ObjectId>(it - objects_.begin());
+}
+
+ObjectId PainterContext::create_brush(Colour colour) {
+    auto it = std::find_if(objects_.begin() + 1, objects_.end(),
+                           [](const Object& o) { return o.kind == Object::Kind::free; });
+    if (it == objects_.end()) it = objects_.insert(it, Object{});
+    *it = {Object::Kind::brush, {}, QBrush(qcolour(colour))};
+    return static_cast<ObjectId>(it - objects_.begin());
+}
+
+ObjectId PainterContext::select_object(ObjectId id) {
+    if (is_stock_object(id)) {
+        switch (static_cast<StockObject>(id & ~kStockObjectFlag)) {
+        case StockObject::white_pen: flush(); pen_ = make_pen(PenStyle::solid, 1, kWhite); break;
+        case StockObject::black_pen: flush(); pen_ = make_pen(PenStyle::solid, 1, kBlack); break;
+        case StockObject::null_pen: flush(); pen_ = QPen(Qt::NoPen); break;
+        case StockObject::white_brush: brush_ = QBrush(Qt::white); return std::exchange(brush_id_, id);
+        case StockObject::light_grey_brush: brush_ = QBrush(QColor(192, 192, 192)); return std::exchange(brush_id_, id);
+        case StockObject::grey_brush: brush_ = QBrush(QColor(128, 128, 128)); return std::exchange(brush_id_, id);
+        case StockObject::dark_grey_brush: brush_ = QBrush(QColor(64, 64, 64)); return std::exchange(brush_id_, id);
+        case StockObject::black_brush: brush_ = QBrush(Qt::black); return std::exchange(brush_id_, id);
+        case StockObject::null_brush: brush_ = QBrush(Qt::NoBrush); return std::exchange(brush_id_, id);
+        default: return 0;
+        }
+        return std::exchange(pen_id_, id);
+    }
+    if (id == 0 || id >= objects_.size() || objects_[id].kind == Object::Kind::free) return 0;
+    const Object& object = objects_[id];
+    if (object.kind == Object::Kind::pen) {
+        flush();
+        pen_ = object.pen;
+        return std::exchange(pen_id_, id);
+    }
+    brush_ = object.brush;
+    return std::exchange(brush_id_, id);
+}
+
+void PainterContext::delete_object(ObjectId id) {
+    // A selected object stays in use by value, as GDI keeps it until deselected.
+    if (!is_stock_object(id) && id != 0 && id < objects_.size()) objects_[id] = Object{};
+}
+
+void PainterContext::move_to(Point p) {
+    flush();
+    position_ = p;
+}
+
+void PainterContext::line_to(Point p) {
+    if (polyline_.empty()) polyline_.push_back(device(position_));
+    const QPoint q = device(p);
+    // Points that land on the pixel already reached add nothing.
+    if (q != polyline_.back()) polyline_.push_back(q);
+    position_ = p;
+}
+
+void PainterContext::arc(const Rect& box, Point start, Point end) {
+    flush();
+    const QRect r = device_rect(box);
+    const QPointF centre = QRectF(device_f({box.left, box.top}), device_f({box.right, box.bottom})).center();
+    const double from = seen_angle(centre, device_f(start));
+    double span = seen_angle(centre, device_f(end)) - from;
+    if (span <= 0) span += 360.0;  // counter-clockwise; equal rays make a full ellipse
+    painter_.setPen(pen_);
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawArc(r, static_cast<int>(std::lround(from * 16)), static_cast<int>(std::lround(span * 16)));
+}
+
+void PainterContext::ellipse(const Rect& box) {
+    flush();
+    painter_.setPen(pen_);
+    painter_.setBrush(brush_);
+    painter_.drawEllipse(device_rect(box));
+}
+
+void PainterContext::set_pixel(Point p, Colour colour) {
+    flush();
+    painter_.fillRect(QRect(device(p), QSize(1, 1)), qcolour(colour));
+}
+
+void PainterContext::fill_rect(const Rect& rect) {
+    flush();
+    if (brush_.style() != Qt::NoBrush) painter_.fillRect(device_rect(rect), brush_);
+}
+
+void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
+                                 std::span<const uint8_t> bits, uint32_t) {
+    flush();
+    QImage image = dib_to_image(info, bits);
+    if (image.isNull()) return;
+    // GDI measures the source from the bottom-left of a bottom-up image.
+    const int top = dib_is_bottom_up(info) ? image.height() - source.y - source.height : source.y;
+    const QRect wanted = QRect(source.x, top, source.width, source.height).normalized() & image.rect();
+    if (wanted.isEmpty()) return;
+    if (wanted != image.rect()) image = image.copy(wanted);
+
+    const QPoint a = device({dest.x, dest.y});
+    const QPoint b = device({dest.x + dest.width, dest.y + dest.height});
+    const int width = b.x() - a.x(), height = b.y() - a.y();
+    if (width == 0 || height == 0) return;
+    // Shrinking is ours (GDI's rules); enlarging is plain pixel repetition.
+    if (std::abs(width) < image.width() || std::abs(height) < image.height())
+        image = shrink_image(image, std::min(std::abs(width), image.width()), std::min(std::abs(height), image.height()),
+                             stretch_mode_ == StretchMode::black_on_white);
+    if (width < 0 || height < 0) image = image.mirrored(width < 0, height < 0);
+    const QRect target(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSize(std::abs(width), std::abs(height)));
+    painter_.drawImage(target, image);
+}
+
+void PainterContext::set_map_mode(MapMode mode) {
+    flush();
+    mapping_.set_map_mode(mode);
+}
+
+void PainterContext::set_window_org(Point origin) {
+    flush();
+    mapping_.set_window_org(origin);
+}
+
+void PainterContext::set_window_ext(Size extent) {
+    flush();
+    mapping_.set_window_ext(extent);
+}
+
+void PainterContext::set_viewport_org(Point origin) {
+    flush();
+    mapping_.set_viewport_org(origin);
+}
+
+void PainterContext::set_viewport_ext(Size extent) {
+    flush();
+    mapping_.set_viewport_ext(extent);
+}
+
+}  // namespace quelix
