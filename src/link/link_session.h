@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <netinet/in.h>
+#include <vector>
 
 namespace quelix {
 
@@ -32,6 +33,9 @@ struct LinkSession {
     uint16_t abort_request = 0;
     uint16_t opening_link = 0;
     uint16_t quiet_link_errors = 0;
+    // Bytes that arrived after the end of a reply on the socket, kept for the
+    // next read on the same connection; emptied when the socket closes.
+    std::vector<uint8_t> socket_pending;
 };
 
 }  // namespace quelix

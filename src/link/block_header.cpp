@@ -1,0 +1,47 @@
+#include "link/block_header.h"
+
+#include "core/host.h"
+#include "link/link_messages.h"
+
+#include <new>
+
+namespace quelix {
+
+int32_t parse_block_header(BlockHeaderParser& parser, uint8_t byte, bool reset) {
+    if (reset) {
+        parser = {};
+        return kBlockHeaderMoreNeeded;
+    }
+    const bool digit = byte >= '0' && byte <= '9';
+    if (!parser.in_length_digits) {
+        if (!digit || byte == '0') return kNotABlockHeader;
+        parser.digits_left = byte - '0';
+        parser.length = 0;
+        parser.in_length_digits = true;
+        return kBlockHeaderMoreNeeded;
+    }
+    // A completed header takes no more bytes.
+    if (!digit || parser.digits_left == 0) return kNotABlockHeader;
+    // At most nine digits, so the length stays below 10^9.
+    parser.length = parser.length * 10 + (byte - '0');
+    return --parser.digits_left == 0 ? parser.length : kBlockHeaderMoreNeeded;
+}
+
+bool allocate_new_block(Host& host, std::size_t size, std::vector<uint8_t>& block) {
+    release_block(block);
+    if (size > kMaxNewBlockSize) {
+        report_failure(host, kTextOutOfMemoryIbnyinput);
+        return false;
+    }
+    try {
+        block.resize(size);
+    } catch (const std::bad_alloc&) {
+        report_failure(host, kTextOutOfMemoryIbnyinput);
+        return false;
+    }
+    return true;
+}
+
+void release_block(std::vector<uint8_t>& block) { std::vector<uint8_t>().swap(block); }
+
+}  // namespace quelix

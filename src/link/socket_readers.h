@@ -1,0 +1,36 @@
+// The three socket reply readers. A socket reply carries no end marker, so
+// each reader finds the end itself: a line at its line feed, a block after
+// the length its header announces plus the line feed that follows it.
+// Bytes received beyond that end are kept for the next read.
+#pragma once
+
+#include "link/link_context.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quelix {
+
+// How far the new-block reader looks for the "#", and the most it asks for
+// per receive while skipping to the line feed after a block.
+inline constexpr std::size_t kHeaderSearchWindow = 512;
+inline constexpr std::size_t kTrailerWindow = 512;
+
+// Bytes up to and including the first line feed, at most buffer.size();
+// the rest of the buffer is zero. socket_count receives the bytes kept.
+uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer);
+
+// A definite-length block into a new block of L + 16 bytes whose first L
+// bytes are the data (the vector's size is L). socket_count receives L. On
+// failure the block is released.
+uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block);
+
+// A block or a plain line into the caller's buffer. For a block the buffer
+// starts with the L data bytes followed by the bytes up to its line feed;
+// socket_count receives everything counted. A block longer than the buffer
+// fails.
+uint16_t socket_read_block_or_line(LinkContext& ctx, std::span<uint8_t> buffer);
+
+}  // namespace quelix

@@ -1,0 +1,210 @@
+#include "link/socket_transport.h"
+
+#include "link/link_messages.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace quelix {
+
+namespace {
+
+bool is_udp(const LinkContext& ctx) { return ctx.settings.protocol == kProtocolUdp; }
+
+bool try_again(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+sockaddr_in peer_for(const Settings& settings, uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    // Text that is no dotted address becomes 255.255.255.255, which no
+    // connection reaches.
+    address.sin_addr.s_addr = ::inet_addr(field_text(settings.ip_address).c_str());
+    address.sin_port = htons(port);
+    return address;
+}
+
+uint16_t open_udp_socket(LinkContext& ctx) {
+    LinkSession& link = ctx.link;
+    link.socket_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (link.socket_handle < 0) {
+        link.socket_handle = -1;
+        report_failure(ctx.host, kTextCantOpenSocket);
+        return 1;
+    }
+    link.peer_address = peer_for(ctx.settings, ctx.settings.udp_port);
+    // The analyser answers on the port we send to, so both ends use
+    // udp_port; on one machine the two sockets must be allowed to share it.
+    const int on = 1;
+    ::setsockopt(link.socket_handle, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(ctx.settings.udp_port);
+    if (::bind(link.socket_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+        // The socket stays held; the next capture finds it and uses it unbound.
+        report_failure(ctx.host, kTextCantOpenSocket);
+        return 1;
+    }
+    return 0;
+}
+
+bool greeting_accepted(LinkContext& ctx) {
+    LinkSession& link = ctx.link;
+    if (wait_socket_event(ctx, SocketEvent::kReadable) != 0) return false;
+    std::array<char, kGreetingBufferSize> greeting{};
+    const ssize_t n = ::recv(link.socket_handle, greeting.data(), greeting.size(), 0);
+    if (n < 0 && !try_again(errno)) return false;
+    return std::memcmp(greeting.data(), kGreetingText.data(), kGreetingText.size()) == 0;
+}
+
+uint16_t open_tcp_socket(LinkContext& ctx) {
+    LinkSession& link = ctx.link;
+    link.socket_handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (link.socket_handle < 0) {
+        link.socket_handle = -1;
+        report_failure(ctx.host, kTextCantOpenSocket);
+        return 1;
+    }
+    link.operation_code = kOpConnectingSocket;
+    link.peer_address = peer_for(ctx.settings, ctx.settings.tcp_port);
+    // Non-blocking: the connection completes while the greeting wait runs; a
+    // refused connection shows up as the greeting receive's error.
+    ::connect(link.socket_handle, reinterpret_cast<const sockaddr*>(&link.peer_address),
+              sizeof link.peer_address);
+    if (greeting_accepted(ctx)) return 0;
+    close_socket(ctx);
+    report_failure(ctx.host, kTextCantOpenSocket);
+    return 1;
+}
+
+}  // namespace
+
+uint16_t open_socket(LinkContext& ctx) {
+    LinkSession& link = ctx.link;
+    link.opening_link = 1;
+    ctx.host.set_wait_cursor();
+    uint16_t status = 0;
+    if (link.winsock_started == 1 && link.socket_handle == -1) {
+        link.socket_pending.clear();
+        status = is_udp(ctx) ? open_udp_socket(ctx) : open_tcp_socket(ctx);
+    }
+    ctx.host.restore_cursor();
+    link.opening_link = 0;
+    return status;
+}
+
+void close_socket(LinkContext& ctx) {
+    LinkSession& link = ctx.link;
+    link.socket_pending.clear();
+    if (link.socket_handle == -1) return;
+    ::close(link.socket_handle);
+    link.socket_handle = -1;
+    // A plain pause: no events are pumped while the analyser settles.
+    std::this_thread::sleep_for(kSocketClosePause);
+}
+
+uint16_t wait_socket_event(LinkContext& ctx, SocketEvent event) {
+    LinkSession& link = ctx.link;
+    link.link_wait = 1;
+    link.abort_request = 0;
+    const short wanted = event == SocketEvent::kReadable ? POLLIN : POLLOUT;
+    const int wait_ms = static_cast<int>(kSocketEventWait.count());
+    uint16_t code = 0;
+    bool ready = false;
+    while (!ready && code == 0) {
+        if (link.socket_handle < 0) {
+            code = kErrorSocketWaitFailed;
+        } else {
+            pollfd entry{link.socket_handle, wanted, 0};
+            const int result = ::poll(&entry, 1, wait_ms);
+            if (result > 0) {
+                // Errors and hang-ups count as ready: the receive or send
+                // that follows finds out what happened.
+                if (entry.revents & POLLNVAL) code = kErrorSocketWaitFailed;
+                else ready = true;
+            } else if (result < 0 && errno != EINTR) {
+                code = kErrorSocketWaitFailed;
+            } else if (link.abort_request == 1) {
+                code = kErrorTerminatedFromKeyboard;
+            }
+        }
+        ctx.host.pump_one_message();
+    }
+    link.link_wait = 0;
+    link.socket_error_code = code;
+    report_socket_error(ctx);
+    return code == 0 ? 0 : 1;
+}
+
+uint16_t socket_send(LinkContext& ctx, std::span<const uint8_t> bytes) {
+    LinkSession& link = ctx.link;
+    int32_t count = 0;
+    uint16_t status = 0;
+    while (!bytes.empty() && status == 0) {
+        status = wait_socket_event(ctx, SocketEvent::kWritable);
+        if (status != 0) break;
+        ssize_t sent;
+        if (is_udp(ctx)) {
+            sent = ::sendto(link.socket_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL,
+                            reinterpret_cast<const sockaddr*>(&link.peer_address),
+                            sizeof link.peer_address);
+        } else {
+            sent = ::send(link.socket_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        }
+        if (sent < 0) {
+            if (!try_again(errno)) status = 1;
+            continue;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(sent));
+        count += static_cast<int32_t>(sent);
+    }
+    link.socket_count = count;
+    return status;
+}
+
+int32_t socket_receive(LinkContext& ctx, SocketReceiver& receiver, uint8_t* into, std::size_t limit) {
+    LinkSession& link = ctx.link;
+    std::size_t got = 0;
+    if (!link.socket_pending.empty()) {
+        got = std::min(limit, link.socket_pending.size());
+        std::copy_n(link.socket_pending.begin(), got, into);
+        link.socket_pending.erase(link.socket_pending.begin(),
+                                  link.socket_pending.begin() + static_cast<std::ptrdiff_t>(got));
+    } else {
+        if (wait_socket_event(ctx, SocketEvent::kReadable) != 0) return kReceiveFailed;
+        const ssize_t n = ::recv(link.socket_handle, into, limit, 0);
+        if (n < 0) return try_again(errno) ? 0 : kReceiveFailed;
+        if (n == 0) {
+            if (is_udp(ctx)) return 0;  // an empty datagram
+            // The analyser closed the connection: nothing more will come.
+            link.socket_error_code = kErrorConnectionClosed;
+            report_socket_error(ctx);
+            return kReceiveFailed;
+        }
+        got = static_cast<std::size_t>(n);
+    }
+    if (receiver.first_receive) {
+        const uint8_t* first = std::find_if(into, into + got, [](uint8_t b) { return b != 0; });
+        const std::size_t zeros = static_cast<std::size_t>(first - into);
+        if (zeros == got) return 0;  // all zero: the next receive counts as first
+        std::memmove(into, first, got - zeros);
+        got -= zeros;
+        receiver.first_receive = false;
+    }
+    return static_cast<int32_t>(got);
+}
+
+void keep_for_next_read(LinkSession& link, std::span<const uint8_t> bytes) {
+    link.socket_pending.insert(link.socket_pending.begin(), bytes.begin(), bytes.end());
+}
+
+}  // namespace quelix

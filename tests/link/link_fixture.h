@@ -1,0 +1,57 @@
+// A fresh link (session, settings, headless host) per test, on TCP/IP to
+// 127.0.0.1 with the socket library prepared.
+#pragma once
+
+#include "core/headless_host.h"
+#include "core/settings.h"
+#include "link/link_context.h"
+#include "link/link_control.h"
+#include "link/link_session.h"
+#include "loopback_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace quelix::test {
+
+class LinkTest : public ::testing::Test {
+protected:
+    // A wait that never ends would hang the test: give up after 10 s.
+    static constexpr std::chrono::seconds kSafetyLimit{10};
+
+    void SetUp() override {
+        settings.protocol = kProtocolTcp;
+        set_field_text(settings.ip_address, "127.0.0.1");
+        link_kind_for_protocol(settings.protocol, link.link_kind);
+        prepare_link_library(ctx);
+        const auto give_up = std::chrono::steady_clock::now() + kSafetyLimit;
+        host.on_pump = [this, give_up] {
+            if (std::chrono::steady_clock::now() > give_up) link.abort_request = 1;
+        };
+    }
+
+    void TearDown() override { close_link(ctx); }
+
+    // Opens the link to `server` and lets the server watch our receives.
+    uint16_t connect_to(LoopbackServer& server) {
+        settings.tcp_port = server.port();
+        const uint16_t status = open_link(ctx);
+        if (status == 0) server.watch_client(link.socket_handle);
+        return status;
+    }
+
+    // The user presses Escape once `pumps` events have been pumped.
+    void abort_after_pumps(int pumps) {
+        host.on_pump = [this, pumps] {
+            if (host.pumps >= pumps) link.abort_request = 1;
+        };
+    }
+
+    HeadlessHost host;
+    Settings settings = start_settings();
+    LinkSession link;
+    LinkContext ctx{link, settings, host};
+};
+
+}  // namespace quelix::test
