@@ -1,0 +1,358 @@
+#include "server/vxi11_server.h"
+
+#include "link/vxi11_protocol.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <rpc/pmap_clnt.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <thread>
+
+namespace quelix::sim {
+
+using namespace quelix::vxi11;
+using Clock = std::chrono::steady_clock;
+
+struct Vxi11Server::Impl {
+    struct Reply {
+        std::vector<uint8_t> bytes;
+        std::size_t pos = 0;
+        Clock::time_point ready_at;
+    };
+    struct Link {
+        std::string input;
+        std::deque<Reply> replies;
+    };
+
+    explicit Impl(Vxi11Server& s) : server(s) {}
+
+    Vxi11Server& server;
+    SVCXPRT* core = nullptr;
+    SVCXPRT* abort = nullptr;
+    std::map<int32_t, Link> links;
+    int32_t next_lid = 1;
+
+    static void dispatch(svc_req* request, SVCXPRT* transport);
+
+    void create_link(SVCXPRT* t);
+    void destroy_link(SVCXPRT* t);
+    void device_write(SVCXPRT* t);
+    void device_read(SVCXPRT* t);
+    void device_abort(SVCXPRT* t);
+    void readstb(SVCXPRT* t);
+    // Calls that take parameters naming a link and have nothing to do here.
+    template <typename Parms>
+    void acknowledge(SVCXPRT* t, bool_t (*args_fn)(XDR*, Parms*), int32_t Parms::*lid, int32_t error);
+    void acknowledge_unlock(SVCXPRT* t);
+    void reply_error(SVCXPRT* t, int32_t error) {
+        svc_sendreply(t, xdr_proc(xdr_device_error), reinterpret_cast<char*>(&error));
+    }
+};
+
+namespace {
+
+// libtirpc's dispatch callback carries no context; one server per process.
+Vxi11Server::Impl* active_server = nullptr;
+
+int listen_on(const std::string& address, uint16_t port, uint16_t& bound_port) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &addr.sin_addr) != 1) return -1;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    socklen_t len = sizeof addr;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    bound_port = ntohs(addr.sin_port);
+    return fd;
+}
+
+}  // namespace
+
+Vxi11Server::Vxi11Server(Vxi11ServerOptions options, Vxi11Responder responder)
+    : options_(std::move(options)), responder_(std::move(responder)), impl_(std::make_unique<Impl>(*this)) {}
+
+Vxi11Server::~Vxi11Server() {
+    if (active_server != impl_.get()) return;
+    // Let closed client connections be reaped before the channels go.
+    serve_once(std::chrono::milliseconds(0));
+    svc_unregister(kDeviceCore, kVersion);
+    svc_unregister(kDeviceAsync, kVersion);
+    if (registered_) pmap_unset(kDeviceCore, kVersion);
+    if (impl_->core != nullptr) svc_destroy(impl_->core);
+    if (impl_->abort != nullptr) svc_destroy(impl_->abort);
+    active_server = nullptr;
+}
+
+bool Vxi11Server::start() {
+    if (active_server != nullptr) {
+        error_ = "a VXI-11 server is already running in this process";
+        return false;
+    }
+    const int core_fd = listen_on(options_.bind_address, options_.core_port, core_port_);
+    const int abort_fd = listen_on(options_.bind_address, 0, abort_port_);
+    if (core_fd < 0 || abort_fd < 0) {
+        if (core_fd >= 0) ::close(core_fd);
+        if (abort_fd >= 0) ::close(abort_fd);
+        error_ = "cannot listen on " + options_.bind_address;
+        return false;
+    }
+    impl_->core = svctcp_create(core_fd, 0, 0);
+    impl_->abort = svctcp_create(abort_fd, 0, 0);
+    if (impl_->core == nullptr || impl_->abort == nullptr ||
+        !svc_register(impl_->core, kDeviceCore, kVersion, Impl::dispatch, 0) ||
+        !svc_register(impl_->abort, kDeviceAsync, kVersion, Impl::dispatch, 0)) {
+        error_ = "cannot create the RPC channels";
+        return false;
+    }
+    active_server = impl_.get();
+    if (options_.register_portmapper) {
+        pmap_unset(kDeviceCore, kVersion);
+        registered_ = pmap_set(kDeviceCore, kVersion, IPPROTO_TCP, core_port_);
+        if (!registered_) {
+            error_ = "cannot register with the portmapper (is rpcbind running?)";
+            return false;
+        }
+    }
+    return true;
+}
+
+void Vxi11Server::serve_once(std::chrono::milliseconds wait) {
+    std::vector<pollfd> fds(svc_pollfd, svc_pollfd + svc_max_pollfd);
+    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
+    if (ready > 0) svc_getreq_poll(fds.data(), ready);
+}
+
+void Vxi11Server::run(const std::function<bool()>& stop) {
+    while (!stop()) serve_once(std::chrono::milliseconds(100));
+}
+
+void Vxi11Server::Impl::dispatch(svc_req* request, SVCXPRT* transport) {
+    Impl* self = active_server;
+    if (self == nullptr) {
+        svcerr_systemerr(transport);
+        return;
+    }
+    if (request->rq_prog == kDeviceAsync) {
+        if (request->rq_proc == kDeviceAbort) {
+            self->device_abort(transport);
+        } else if (request->rq_proc == 0) {
+            svc_sendreply(transport, xdr_proc(xdr_nothing), nullptr);
+        } else {
+            svcerr_noproc(transport);
+        }
+        return;
+    }
+    switch (request->rq_proc) {
+    case 0:
+        svc_sendreply(transport, xdr_proc(xdr_nothing), nullptr);
+        break;
+    case kCreateLink:
+        self->create_link(transport);
+        break;
+    case kDeviceWrite:
+        self->device_write(transport);
+        break;
+    case kDeviceRead:
+        self->device_read(transport);
+        break;
+    case kDestroyLink:
+        self->destroy_link(transport);
+        break;
+    case kDeviceReadstb:
+        self->readstb(transport);
+        break;
+    case kDeviceTrigger:
+    case kDeviceClear:
+    case kDeviceRemote:
+    case kDeviceLocal:
+        self->acknowledge(transport, xdr_device_generic_parms, &DeviceGenericParms::lid, kNoError);
+        break;
+    case kDeviceLock:
+        self->acknowledge(transport, xdr_device_lock_parms, &DeviceLockParms::lid, kNoError);
+        break;
+    case kDeviceUnlock:
+        self->acknowledge_unlock(transport);
+        break;
+    case kDeviceEnableSrq:
+    case kDeviceDocmd:
+    case kCreateIntrChan:
+    case kDestroyIntrChan:
+        self->reply_error(transport, kNotSupported);
+        break;
+    default:
+        svcerr_noproc(transport);
+    }
+}
+
+template <typename Parms>
+void Vxi11Server::Impl::acknowledge(SVCXPRT* t, bool_t (*args_fn)(XDR*, Parms*), int32_t Parms::*lid,
+                                    int32_t error) {
+    Parms parms;
+    if (!svc_getargs(t, xdr_proc(args_fn), reinterpret_cast<char*>(&parms))) {
+        svcerr_decode(t);
+        return;
+    }
+    reply_error(t, links.count(parms.*lid) != 0 ? error : kInvalidLink);
+}
+
+void Vxi11Server::Impl::acknowledge_unlock(SVCXPRT* t) {
+    int32_t lid = 0;
+    if (!svc_getargs(t, xdr_proc(xdr_device_link), reinterpret_cast<char*>(&lid))) {
+        svcerr_decode(t);
+        return;
+    }
+    reply_error(t, links.count(lid) != 0 ? kNoLockHeld : kInvalidLink);
+}
+
+void Vxi11Server::Impl::readstb(SVCXPRT* t) {
+    DeviceGenericParms parms;
+    if (!svc_getargs(t, xdr_proc(xdr_device_generic_parms), reinterpret_cast<char*>(&parms))) {
+        svcerr_decode(t);
+        return;
+    }
+    DeviceReadStbResp resp;
+    resp.error = links.count(parms.lid) != 0 ? kNoError : kInvalidLink;
+    svc_sendreply(t, xdr_proc(xdr_device_readstb_resp), reinterpret_cast<char*>(&resp));
+}
+
+void Vxi11Server::Impl::create_link(SVCXPRT* t) {
+    CreateLinkParms parms;
+    if (!svc_getargs(t, xdr_proc(xdr_create_link_parms), reinterpret_cast<char*>(&parms))) {
+        svcerr_decode(t);
+        return;
+    }
+    CreateLinkResp resp;
+    const std::string device = parms.device != nullptr ? parms.device : "";
+    svc_freeargs(t, xdr_proc(xdr_create_link_parms), reinterpret_cast<char*>(&parms));
+    if (device.rfind("inst", 0) != 0) {
+        resp.error = kInvalidAddress;
+    } else {
+        resp.lid = next_lid++;
+        links[resp.lid] = Link{};
+        resp.abort_port = server.abort_port_;
+        resp.max_recv_size = server.options_.max_recv_size;
+    }
+    svc_sendreply(t, xdr_proc(xdr_create_link_resp), reinterpret_cast<char*>(&resp));
+}
+
+void Vxi11Server::Impl::destroy_link(SVCXPRT* t) {
+    int32_t lid = 0;
+    if (!svc_getargs(t, xdr_proc(xdr_device_link), reinterpret_cast<char*>(&lid))) {
+        svcerr_decode(t);
+        return;
+    }
+    reply_error(t, links.erase(lid) != 0 ? kNoError : kInvalidLink);
+}
+
+void Vxi11Server::Impl::device_write(SVCXPRT* t) {
+    DeviceWriteParms parms;
+    if (!svc_getargs(t, xdr_proc(xdr_device_write_parms), reinterpret_cast<char*>(&parms))) {
+        svcerr_decode(t);
+        return;
+    }
+    DeviceWriteResp resp;
+    const auto link = links.find(parms.lid);
+    if (link == links.end()) {
+        resp.error = kInvalidLink;
+    } else if (parms.data_len > server.options_.max_recv_size) {
+        resp.error = kParameterError;
+    } else {
+        Link& l = link->second;
+        l.input.append(parms.data != nullptr ? parms.data : "", parms.data_len);
+        resp.size = parms.data_len;
+        if ((parms.flags & kFlagEnd) != 0) {
+            std::string message = std::move(l.input);
+            l.input.clear();
+            if (!message.empty() && message.back() == '\n') message.pop_back();
+            server.messages_.push_back(message);
+            std::vector<uint8_t> reply = server.responder_ ? server.responder_(message) : std::vector<uint8_t>{};
+            if (!reply.empty()) {
+                l.replies.push_back(Reply{std::move(reply), 0, Clock::now() + server.options_.reply_delay});
+            }
+        }
+    }
+    svc_freeargs(t, xdr_proc(xdr_device_write_parms), reinterpret_cast<char*>(&parms));
+    svc_sendreply(t, xdr_proc(xdr_device_write_resp), reinterpret_cast<char*>(&resp));
+}
+
+void Vxi11Server::Impl::device_read(SVCXPRT* t) {
+    DeviceReadParms parms;
+    if (!svc_getargs(t, xdr_proc(xdr_device_read_parms), reinterpret_cast<char*>(&parms))) {
+        svcerr_decode(t);
+        return;
+    }
+    DeviceReadResp resp;
+    const auto link = links.find(parms.lid);
+    if (link == links.end()) {
+        resp.error = kInvalidLink;
+        svc_sendreply(t, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
+        return;
+    }
+    Link& l = link->second;
+    // Wait for a reply up to io_timeout (bounded, see max_read_wait).
+    const auto wait = std::min(std::chrono::milliseconds(parms.io_timeout), server.options_.max_read_wait);
+    const Clock::time_point deadline = Clock::now() + wait;
+    const bool have = !l.replies.empty();
+    const Clock::time_point ready = have ? l.replies.front().ready_at : Clock::time_point::max();
+    if (ready > Clock::now()) std::this_thread::sleep_until(std::min(ready, deadline));
+    if (l.replies.empty() || l.replies.front().ready_at > Clock::now()) {
+        resp.error = kIoTimeout;
+        svc_sendreply(t, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
+        return;
+    }
+    Reply& reply = l.replies.front();
+    std::size_t n = std::min<std::size_t>(reply.bytes.size() - reply.pos, parms.request_size);
+    if ((parms.flags & kFlagTermCharSet) != 0) {
+        const auto begin = reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.pos);
+        const auto hit = std::find(begin, begin + static_cast<std::ptrdiff_t>(n), static_cast<uint8_t>(parms.term_char));
+        if (hit != begin + static_cast<std::ptrdiff_t>(n)) {
+            n = static_cast<std::size_t>(hit - begin) + 1;
+            resp.reason |= kReasonTermChar;
+        }
+    }
+    resp.data = reinterpret_cast<char*>(reply.bytes.data() + reply.pos);
+    resp.data_len = static_cast<u_int>(n);
+    resp.capacity = resp.data_len;
+    reply.pos += n;
+    if (reply.pos == reply.bytes.size()) resp.reason |= kReasonEnd;
+    if (n == parms.request_size) resp.reason |= kReasonRequestCount;
+    svc_sendreply(t, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
+    if (reply.pos == reply.bytes.size()) l.replies.pop_front();
+}
+
+void Vxi11Server::Impl::device_abort(SVCXPRT* t) {
+    int32_t lid = 0;
+    if (!svc_getargs(t, xdr_proc(xdr_device_link), reinterpret_cast<char*>(&lid))) {
+        svcerr_decode(t);
+        return;
+    }
+    const auto link = links.find(lid);
+    if (link == links.end()) {
+        reply_error(t, kInvalidLink);
+        return;
+    }
+    // Nothing runs between calls here, so an abort abandons what the client
+    // was waiting for: the pending input and replies.
+    ++server.aborts_;
+    link->second = Link{};
+    reply_error(t, kNoError);
+}
+
+}  // namespace quelix::sim
+
+// libtirpc keeps an address it decodes while registering with rpcbind;
+// the leak checker of sanitizer builds is told it is not ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__rpc_uaddr2taddr_af\n"; }
