@@ -2,6 +2,9 @@
 // and the main window's abort handling.
 #pragma once
 
+#include "link/gpib_driver.h"
+#include "link/visa_library.h"
+
 #include <cstdint>
 #include <netinet/in.h>
 #include <vector>
@@ -36,6 +39,9 @@ struct LinkSession {
     // Bytes that arrived after the end of a reply on the socket, kept for the
     // next read on the same connection; emptied when the socket closes.
     std::vector<uint8_t> socket_pending;
+    // The driver libraries, loaded on first use and released with the session.
+    GpibDriver gpib_driver;
+    VisaLibrary visa_library;
 };
 
 }  // namespace quelix
