@@ -1,0 +1,187 @@
+// The socket link against quelix-sim on loopback: a capture conversation
+// with every reply form, under each wire fault the simulator can inject.
+#include "engine/engine.h"
+#include "engine/session.h"
+#include "link/command_io.h"
+#include "link/link_messages.h"
+#include "link_fixture.h"
+#include "support/sim_process.h"
+
+#include <memory>
+
+namespace quelix::test {
+namespace {
+
+constexpr int kPoints = 3;
+
+sim::Model sim_model() {
+    sim::Model model;
+    model.points = kPoints;
+    return model;
+}
+
+class SimLink : public LinkTest {
+protected:
+    // Starts the simulator with the given faults and opens the link to it.
+    uint16_t start(const std::string& faults) {
+        std::vector<std::string> args{"--points", std::to_string(kPoints)};
+        if (!faults.empty()) args.insert(args.end(), {"--fault", faults});
+        sim_ = std::make_unique<SimProcess>(args);
+        EXPECT_TRUE(sim_->ok()) << sim_->error();
+        settings.tcp_port = static_cast<uint16_t>(sim_->tcp_port());
+        return open_capture_link(ctx);
+    }
+
+    uint16_t command(const char* text) { return send_command(ctx, settings.gpib_address, text); }
+
+    std::string reply_line() {
+        std::vector<char> line(200);
+        const int32_t count = read_reply_line(ctx, settings.gpib_address, line);
+        return std::string(line.data(), static_cast<std::size_t>(count));
+    }
+
+    // The same analyser in process tells what the simulator must send.
+    std::string expected_line(const char* command_line) { return engine_.respond(command_line).at(0).text; }
+    std::vector<uint8_t> expected_block(const char* command_line) {
+        return engine_.respond(command_line).at(0).data;
+    }
+
+    // Identity line, then the frequency list as a binary block, read both
+    // ways: into a new block and into our own buffer.
+    void converse(const std::string& line_end = "\n") {
+        ASSERT_EQ(command("OID"), 0);
+        EXPECT_EQ(reply_line(), expected_line("OID") + line_end.substr(0, line_end.size() - 1));
+        engine_.respond("FMB");
+        ASSERT_EQ(command("FMB"), 0);
+        const std::vector<uint8_t> data = expected_block("OFV");
+        ASSERT_EQ(data.size(), kPoints * 8u);
+
+        ASSERT_EQ(command("OFV"), 0);
+        std::vector<uint8_t> block;
+        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), static_cast<int32_t>(data.size()));
+        EXPECT_EQ(block, data);
+
+        ASSERT_EQ(command("OFV"), 0);
+        std::vector<uint8_t> buffer(1000);
+        const int32_t count = read_block_into(ctx, settings.gpib_address, buffer);
+        ASSERT_EQ(count, static_cast<int32_t>(data.size() + line_end.size()));
+        std::vector<uint8_t> wanted = data;
+        wanted.insert(wanted.end(), line_end.begin(), line_end.end());
+        EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + count), wanted);
+        EXPECT_TRUE(host.messages.empty());
+    }
+
+    sim::Engine engine_{sim_model()};
+    std::unique_ptr<SimProcess> sim_;
+};
+
+TEST_F(SimLink, ConversationUnderEachHarmlessFault) {
+    for (const char* fault : {"", "leading-zeros", "byte-by-byte", "split-header", "text-before-block",
+                              "split-header,byte-by-byte,leading-zeros,text-before-block"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(start(fault), 0);
+        converse();
+        close_link(ctx);
+        engine_ = sim::Engine(sim_model());
+    }
+}
+
+TEST_F(SimLink, ALargeBlockOverManyReceives) {
+    ASSERT_EQ(start(""), 0);
+    const std::vector<uint8_t> bitmap = expected_block("OBMP");
+    ASSERT_GT(bitmap.size(), 100000u);
+    ASSERT_EQ(command("OBMP"), 0);
+    std::vector<uint8_t> block;
+    EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), static_cast<int32_t>(bitmap.size()));
+    EXPECT_TRUE(block == bitmap);
+}
+
+TEST_F(SimLink, DelayedRepliesKeepTheHostPumped) {
+    ASSERT_EQ(start("delay=150"), 0);
+    const int before = host.pumps;
+    converse();
+    EXPECT_GE(host.pumps - before, 3 * 3);  // at least 150 ms of 50 ms passes per reply
+}
+
+TEST_F(SimLink, CrLfStaysInTheText) {
+    ASSERT_EQ(start("crlf"), 0);
+    converse("\r\n");
+}
+
+TEST_F(SimLink, TwoLinesInOneSendAreBothDelivered) {
+    ASSERT_EQ(start("two-lines"), 0);
+    ASSERT_EQ(command("OID"), 0);
+    EXPECT_EQ(reply_line(), expected_line("OID"));
+    EXPECT_EQ(reply_line(), sim::kSecondLine);
+    ASSERT_EQ(command("DATCOL?"), 0);
+    EXPECT_EQ(reply_line(), expected_line("DATCOL?"));
+    EXPECT_EQ(reply_line(), sim::kSecondLine);
+}
+
+TEST_F(SimLink, IndefiniteAndZeroLengthBlocksFailAsBlocksAndReadAsLines) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"indefinite-block", "#0"},
+        {"zero-length-block", "#10"},
+    };
+    for (const auto& [fault, start_of_line] : cases) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(start(fault), 0);
+        ASSERT_EQ(command("OFV"), 0);
+        std::vector<uint8_t> block;
+        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
+        EXPECT_EQ(block.capacity(), 0u);
+        close_link(ctx);
+
+        // The block-or-line reader takes the same reply as a plain line.
+        ASSERT_EQ(open_capture_link(ctx), 0);
+        ASSERT_EQ(command("OFV"), 0);
+        std::vector<uint8_t> buffer(1000);
+        const int32_t count = read_block_into(ctx, settings.gpib_address, buffer);
+        ASSERT_GT(count, 3);
+        const std::string line(buffer.begin(), buffer.begin() + count);
+        EXPECT_EQ(line.rfind(start_of_line, 0), 0u) << line;
+        EXPECT_EQ(line.back(), '\n');
+        EXPECT_TRUE(host.messages.empty());
+        close_link(ctx);
+    }
+}
+
+TEST_F(SimLink, StalledOrTruncatedBlockEndsByAbortWithNoBlockLeft) {
+    for (const char* fault : {"stall", "truncate"}) {
+        SCOPED_TRACE(fault);
+        host.messages.clear();
+        ASSERT_EQ(start(fault), 0);
+        ASSERT_EQ(command("OFV"), 0);
+        abort_after_pumps(host.pumps + 4);
+        std::vector<uint8_t> block;
+        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
+        EXPECT_EQ(block.capacity(), 0u);
+        EXPECT_EQ(host.messages, std::vector<std::string>{socket_report_text(kOpInputingString, 129)});
+        close_link(ctx);
+    }
+}
+
+TEST_F(SimLink, AConnectionClosedMidReplyFailsAtOnce) {
+    ASSERT_EQ(start("close-mid-reply"), 0);
+    ASSERT_EQ(command("OFV"), 0);
+    std::vector<uint8_t> block;
+    EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
+    EXPECT_EQ(block.capacity(), 0u);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{socket_report_text(kOpInputingString, kErrorConnectionClosed)});
+}
+
+TEST_F(SimLink, Greetings) {
+    EXPECT_EQ(start("bad-greeting"), 1);
+    EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kTextCantOpenSocket)});
+
+    host.messages.clear();
+    abort_after_pumps(host.pumps + 3);
+    EXPECT_EQ(start("no-greeting"), 1);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{socket_report_text(kOpConnectingSocket, 129),
+                                                       std::string(kTextCantOpenSocket)}));
+    EXPECT_EQ(link.socket_handle, -1);
+}
+
+}  // namespace
+}  // namespace quelix::test
