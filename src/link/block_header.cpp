@@ -28,18 +28,16 @@ int32_t parse_block_header(BlockHeaderParser& parser, uint8_t byte, bool reset) 
 }
 
 bool allocate_new_block(Host& host, std::size_t size, std::vector<uint8_t>& block) {
+    if (size <= kMaxNewBlockSize) {
+        try {
+            block.resize(size);
+            return true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
     release_block(block);
-    if (size > kMaxNewBlockSize) {
-        report_failure(host, kTextOutOfMemoryIbnyinput);
-        return false;
-    }
-    try {
-        block.resize(size);
-    } catch (const std::bad_alloc&) {
-        report_failure(host, kTextOutOfMemoryIbnyinput);
-        return false;
-    }
-    return true;
+    report_failure(host, kTextOutOfMemoryIbnyinput);
+    return false;
 }
 
 void release_block(std::vector<uint8_t>& block) { std::vector<uint8_t>().swap(block); }

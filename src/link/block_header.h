@@ -32,8 +32,10 @@ struct BlockHeaderParser {
 // parser back to expecting the digit count and ignores the byte.
 int32_t parse_block_header(BlockHeaderParser& parser, uint8_t byte, bool reset = false);
 
-// A fresh block of `size` bytes. Refuses a size above kMaxNewBlockSize or
-// one the system cannot give, with "Out of memory in ibnyinput".
+// A block of `size` bytes for the caller to fill, in the storage `block`
+// already holds when that is large enough (a caller that recycles its last
+// block saves the cost of fresh pages; old bytes are not cleared). Refuses a size above kMaxNewBlockSize or one the
+// system cannot give with "Out of memory in ibnyinput", leaving no block.
 bool allocate_new_block(Host& host, std::size_t size, std::vector<uint8_t>& block);
 
 // Frees a block completely, so a failed read leaves nothing allocated.

@@ -29,7 +29,8 @@ int32_t read_reply_line(LinkContext& ctx, uint16_t address, std::span<char> buff
 int32_t read_block_into(LinkContext& ctx, uint16_t address, std::span<uint8_t> buffer);
 
 // Reads a block of not yet known length L into a new block (size L, with
-// spare room allocated behind it). Returns L, or -1 with the block released.
+// spare room allocated behind it); storage `block` already holds is reused
+// when large enough. Returns L, or -1 with the block released.
 int32_t ibnyinput(LinkContext& ctx, uint16_t address, std::vector<uint8_t>& block);
 
 }  // namespace quelix

@@ -67,7 +67,6 @@ uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
 uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
     enum class State { kSearch, kHeader, kBody, kTrailer };
     LinkSession& link = ctx.link;
-    release_block(block);
     link.socket_count = 0;
     BlockHeaderParser parser;
     std::array<uint8_t, kHeaderSearchWindow> local{};

@@ -23,8 +23,9 @@ inline constexpr std::size_t kTrailerWindow = 512;
 uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer);
 
 // A definite-length block into a new block of L + 16 bytes whose first L
-// bytes are the data (the vector's size is L). socket_count receives L. On
-// failure the block is released.
+// bytes are the data (the vector's size is L), reusing the vector's storage
+// when large enough. socket_count receives L. On failure the block is
+// released.
 uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block);
 
 // A block or a plain line into the caller's buffer. For a block the buffer

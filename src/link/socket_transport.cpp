@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -74,6 +75,10 @@ uint16_t open_tcp_socket(LinkContext& ctx) {
         report_failure(ctx.host, kTextCantOpenSocket);
         return 1;
     }
+    // A command's text and its line feed go out as two sends; with Nagle's
+    // delay the line feed would wait for the analyser's delayed ACK.
+    const int on = 1;
+    ::setsockopt(link.socket_handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     link.operation_code = kOpConnectingSocket;
     link.peer_address = peer_for(ctx.settings, ctx.settings.tcp_port);
     // Non-blocking: the connection completes while the greeting wait runs; a

@@ -75,6 +75,21 @@ TEST_F(SocketReaders, LargeBlockOverManyReceives) {
     EXPECT_EQ(text_of(block, block.size()), data);
 }
 
+TEST_F(SocketReaders, ARecycledBlockKeepsItsStorageAndHoldsOnlyTheNewData) {
+    serve({"#210abcdefghij\n#13xyz\n#1"});
+    std::vector<uint8_t> block;
+    ASSERT_EQ(ibnyinput(ctx, settings.gpib_address, block), 10);
+    const uint8_t* storage = block.data();
+    ASSERT_EQ(ibnyinput(ctx, settings.gpib_address, block), 3);
+    EXPECT_EQ(block.data(), storage);
+    EXPECT_EQ(text_of(block, block.size()), "xyz");
+    EXPECT_GE(block.capacity(), 3u + 16);
+    // A failed read leaves no block at all.
+    abort_after_pumps(host.pumps + 3);
+    EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
+    EXPECT_EQ(block.capacity(), 0u);
+}
+
 TEST_F(SocketReaders, BlockOrLineReplies) {
     const ReaderCase cases[] = {
         {"block with its line feed counted", {"#15hello\n"}, 6, "hello\n"},
