@@ -41,7 +41,12 @@ QPoint piece_origin(const TextView& view, int line, const TextPiece& piece) {
 
 }  // namespace
 
-QFont text_view_font() { return QFontDatabase::systemFont(QFontDatabase::FixedFont); }
+// Crisp cells, no smoothing: pieces keep their exact colours.
+QFont text_view_font() {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
 
 FixedFontMetrics fixed_font_metrics(const QFont& font) {
     const QFontMetrics metrics(font);
