@@ -1,8 +1,12 @@
 #include "app/qt_host.h"
 
+#include "core/paged_print_target.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace quelix {
 
@@ -46,6 +50,22 @@ bool QtHost::set_clipboard_text(std::string_view text) {
     if (clipboard == nullptr) return false;
     clipboard->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
     return true;
+}
+
+PrinterResult QtHost::open_printer(bool with_dialog) {
+    if (!printer_) printer_ = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    if (with_dialog) {
+        QPrintDialog dialog(printer_.get(), window_);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        if (dialog.exec() != QDialog::Accepted) return {PrinterChoice::cancelled, nullptr};
+    } else if (printer_->outputFormat() == QPrinter::NativeFormat && !printer_->isValid()) {
+        return {PrinterChoice::not_found, nullptr};
+    }
+    printer_->setPageOrientation(QPageLayout::Portrait);
+    QPrinter* device = printer_.get();
+    return {PrinterChoice::chosen,
+            std::make_unique<PagedPrintTarget>(printer_, [device](const QString& name) { device->setDocName(name); })};
 }
 
 }  // namespace quelix

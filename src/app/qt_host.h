@@ -1,11 +1,14 @@
-// Host on the Qt desktop: message boxes on the main window, the beep and
-// the wait cursor.
+// Host on the Qt desktop: message boxes on the main window, the beep, the
+// wait cursor, the clipboard and the printer.
 #pragma once
 
 #include "core/host.h"
 
 #include <QString>
 
+#include <memory>
+
+class QPrinter;
 class QWidget;
 
 namespace quelix {
@@ -22,11 +25,15 @@ public:
     void pump_one_message() override;
     void pump_messages() override;
     bool set_clipboard_text(std::string_view text) override;
+    PrinterResult open_printer(bool with_dialog) override;
 
 private:
     QWidget* window_ = nullptr;
     QString caption_;
     bool wait_cursor_ = false;
+    // The printer and settings the print dialog last returned, kept for the
+    // automatic print after a capture and for graphics printing.
+    std::shared_ptr<QPrinter> printer_;
 };
 
 }  // namespace quelix

@@ -1,5 +1,12 @@
 #include "core/headless_host.h"
 
+#include "core/paged_print_target.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
 #include <cstdio>
 
 namespace quelix {
@@ -25,6 +32,27 @@ bool HeadlessHost::set_clipboard_text(std::string_view text) {
     if (!clipboard_available) return false;
     clipboard_texts.emplace_back(text);
     return true;
+}
+
+
+PrinterResult HeadlessHost::open_printer(bool with_dialog) {
+    if (with_dialog) {
+        ++print_dialogs;
+        if (printer.dialog_cancels) return {PrinterChoice::cancelled, nullptr};
+    }
+    if (printer.path.empty()) return {PrinterChoice::not_found, nullptr};
+    auto writer = std::make_shared<QPdfWriter>(QString::fromStdString(printer.path.string()));
+    writer->setResolution(printer.dpi);
+    writer->setPageLayout(QPageLayout(
+        QPageSize(QSizeF(printer.width_inches, printer.height_inches), QPageSize::Inch, QString(),
+                  QPageSize::ExactMatch),
+        QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPdfWriter* device = writer.get();
+    auto name_job = [this, device](const QString& name) {
+        device->setTitle(name);
+        print_jobs.push_back(name.toStdString());
+    };
+    return {PrinterChoice::chosen, std::make_unique<PagedPrintTarget>(std::move(writer), name_job)};
 }
 
 }  // namespace quelix

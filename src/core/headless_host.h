@@ -4,6 +4,7 @@
 
 #include "core/host.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ public:
     void pump_one_message() override;
     void pump_messages() override;
     bool set_clipboard_text(std::string_view text) override;
+    PrinterResult open_printer(bool with_dialog) override;
 
     // Runs on every pump: how a test or the CLI's signal flag reaches a wait.
     std::function<void()> on_pump;
@@ -32,6 +34,18 @@ public:
     // What went onto the clipboard; a test clears the flag to make it busy.
     bool clipboard_available = true;
     std::vector<std::string> clipboard_texts;
+
+    // The printer is a PDF writer: no path means no printer.
+    struct PdfPrinter {
+        std::filesystem::path path;
+        double width_inches = 8.5;
+        double height_inches = 11.0;
+        int dpi = 600;
+        bool dialog_cancels = false;
+    };
+    PdfPrinter printer;
+    int print_dialogs = 0;
+    std::vector<std::string> print_jobs;  // names of the jobs started
 
 private:
     bool echo_;

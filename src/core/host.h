@@ -1,7 +1,9 @@
 // The seam through which every part reaches the desktop: sound, message
-// boxes, cursor, event pumping and the clipboard. The desktop program implements it with Qt;
+// boxes, cursor, event pumping, the clipboard and the printer. The desktop program implements it with Qt;
 // tests and the command-line tool use HeadlessHost.
 #pragma once
+
+#include "core/print_target.h"
 
 #include <string_view>
 
@@ -23,6 +25,11 @@ public:
 
     // Plain text onto the clipboard; false when the clipboard cannot be had.
     virtual bool set_clipboard_text(std::string_view text) = 0;
+
+    // The printer for one job, portrait: with the print dialog (cancelled
+    // when the user says so) or the one last chosen, else the default
+    // printer. The host keeps the chosen printer and its settings.
+    virtual PrinterResult open_printer(bool with_dialog) = 0;
 };
 
 // The one failure form: restore the cursor, beep, show the fixed text.
