@@ -2,6 +2,9 @@
 
 #include "engine/hpgl_plot.h"
 #include "engine/report_format.h"
+#include "engine/service_log.h"
+#include "engine/tabular_text.h"
+#include "engine/touchstone.h"
 
 #include <algorithm>
 #include <bit>
@@ -80,6 +83,15 @@ const Engine::Command* Engine::find_command(std::string_view name) {
         {"LSB", nullptr, &Engine::byte_order},
         {"MSB", nullptr, &Engine::byte_order},
         {"OFV", nullptr, &Engine::frequency_list},
+        {"ODAT", nullptr, &Engine::tabular_data},
+        {"OHDR", &Features::header_query, &Engine::page_header},
+        {"HDX?", &Features::header_switch, &Engine::header_state},
+        {"HD0", &Features::header_switch, &Engine::select_headers},
+        {"HD1", &Features::header_switch, &Engine::select_headers},
+        {"OSL", nullptr, &Engine::log},
+        {"FMT0", &Features::formatted_log, &Engine::select_log_format},
+        {"FMT1", &Features::formatted_log, &Engine::select_log_format},
+        {"OS2P", &Features::touchstone_output, &Engine::two_port_file},
         {"*CLS", nullptr, &Engine::accept},
         {"HLD", nullptr, &Engine::accept},
         {"TRS", nullptr, &Engine::accept},
@@ -179,6 +191,23 @@ void Engine::trace_data(std::string_view command, Output& out) {
 }
 
 void Engine::frequency_list(std::string_view, Output& out) { out.block(number_block(device_.frequencies())); }
+
+// Older families always print their headers; family 3 switches them.
+void Engine::tabular_data(std::string_view, Output& out) {
+    out.block(to_bytes(tabular_text(model_, device_, model_.family != 3 || model_.headers_on)));
+}
+
+void Engine::page_header(std::string_view, Output& out) { out.block(to_bytes(page_header_text(model_, device_))); }
+
+void Engine::header_state(std::string_view, Output& out) { out.field(model_.headers_on ? "1" : "0"); }
+
+void Engine::select_headers(std::string_view command, Output&) { model_.headers_on = command == "HD1"; }
+
+void Engine::log(std::string_view, Output& out) { out.block(to_bytes(service_log(model_, formatted_log_))); }
+
+void Engine::select_log_format(std::string_view command, Output&) { formatted_log_ = command == "FMT1"; }
+
+void Engine::two_port_file(std::string_view, Output& out) { out.block(to_bytes(touchstone(model_, device_))); }
 
 // FMB: 8-byte IEEE 754 doubles in the selected byte order; FMA: the values
 // as text, separated by commas.

@@ -55,6 +55,13 @@ private:
     void byte_order(std::string_view command, Output& out);
     void trace_data(std::string_view command, Output& out);
     void frequency_list(std::string_view, Output& out);
+    void tabular_data(std::string_view, Output& out);
+    void page_header(std::string_view, Output& out);
+    void header_state(std::string_view, Output& out);
+    void select_headers(std::string_view command, Output&);
+    void log(std::string_view, Output& out);
+    void select_log_format(std::string_view command, Output&);
+    void two_port_file(std::string_view, Output& out);
     void accept(std::string_view, Output&) {}
     std::vector<uint8_t> number_block(const std::vector<double>& values) const;
 
@@ -65,6 +72,7 @@ private:
     int channel_ = 1;
     bool binary_ = false;         // FMB; FMA answers in ASCII
     bool little_endian_ = false;  // LSB; MSB is the power-on order
+    bool formatted_log_ = false;  // FMT1
     std::vector<std::string> received_;
 };
 

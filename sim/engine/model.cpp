@@ -93,8 +93,8 @@ std::string extended_identity_reply(const Model& model) {
            firmware_text(model);
 }
 
-std::string report_title(const Model& model) {
-    return model.family == 3 ? model_name(model) + " VECTOR NETWORK ANALYZER" : std::string("NETWORK ANALYZER");
+std::string report_model_name(const Model& model) {
+    return model.family == 3 ? std::string(profile(model).extended_name) : model_name(model);
 }
 
 Features features(const Model& model) {

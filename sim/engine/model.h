@@ -65,11 +65,11 @@ std::string firmware_text(const Model& model);
 // "V3.1.4" 3.14.
 double firmware_number(const Model& model);
 std::string model_name(const Model& model);
+// The name on reports: OEID's on family 3, else OID's.
+std::string report_model_name(const Model& model);
 std::string serial_number(const Model& model);
 std::string identity_reply(const Model& model);           // OID
 std::string extended_identity_reply(const Model& model);  // OEID
-// The title the analyser prints on its reports.
-std::string report_title(const Model& model);
 Features features(const Model& model);
 DisplayColours display_colours(const Model& model);
 Rgb palette_colour(int number);

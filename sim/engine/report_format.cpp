@@ -41,15 +41,24 @@ std::string engineering(double value, const char* unit) {
         double scale;
         const char* name;
     };
-    static constexpr Prefix kPrefixes[] = {{1e3, "k"}, {1.0, ""}, {1e-3, "m"}, {1e-6, "u"}, {1e-9, "n"}, {1e-12, "p"}};
-    double magnitude = std::fabs(value);
-    if (magnitude == 0.0) return format("%.3f %s", 0.0, unit);
+    static constexpr Prefix kPrefixes[] = {{1e9, "G"},  {1e6, "M"},  {1e3, "k"},  {1.0, ""},
+                                           {1e-3, "m"}, {1e-6, "u"}, {1e-9, "n"}, {1e-12, "p"}};
+    const double magnitude = std::fabs(value);
+    const Prefix* chosen = magnitude == 0.0 ? &kPrefixes[3] : &kPrefixes[std::size(kPrefixes) - 1];
     for (const Prefix& p : kPrefixes) {
-        if (magnitude >= p.scale || &p == &kPrefixes[std::size(kPrefixes) - 1]) {
-            return format("%.3f %s%s", value / p.scale, p.name, unit);
+        if (magnitude != 0.0 && magnitude >= p.scale) {
+            chosen = &p;
+            break;
         }
     }
-    return format("%.3f %s", value, unit);
+    return format("%.3f %s%s", value / chosen->scale, chosen->name, unit);
+}
+
+std::string distance(double metres) {
+    double magnitude = std::fabs(metres);
+    if (magnitude < 1.0) return format("%.3f mm", metres * 1e3);
+    if (magnitude < 1e3) return format("%.3f m", metres);
+    return format("%.3f km", metres / 1e3);
 }
 
 }  // namespace quelix::sim

@@ -10,8 +10,6 @@ namespace quelix::sim {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kLightSpeed = 299792458.0;
-constexpr double kVelocityFactor = 0.7;
 // 0.1 dB ripple Chebyshev prototype, third order.
 constexpr double kPrototype[3] = {1.0316, 1.1474, 1.0316};
 constexpr double kFractionalBandwidth = 0.12;

@@ -13,6 +13,9 @@ namespace quelix::sim {
 
 using Complex = std::complex<double>;
 
+inline constexpr double kLightSpeed = 299792458.0;
+inline constexpr double kVelocityFactor = 0.7;  // of the cables and connectors
+
 // S-parameter numbers as the analyser names them.
 inline constexpr int kS11 = 11, kS21 = 21, kS12 = 12, kS22 = 22;
 

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -13,6 +15,18 @@ namespace quelix::sim {
 namespace {
 
 constexpr std::size_t kReceiveChunk = 4096;
+constexpr int kSentWaitLimitUs = 20000;
+constexpr int kSentPollUs = 50;
+
+// The kernel may merge small sends that queue behind one another; waiting
+// until the last one has left keeps every send its own segment.
+void wait_until_sent(int fd) {
+    for (int waited = 0; waited < kSentWaitLimitUs; waited += kSentPollUs) {
+        int unsent = 0;
+        if (ioctl(fd, SIOCOUTQNSD, &unsent) != 0 || unsent == 0) return;
+        usleep(kSentPollUs);
+    }
+}
 
 }  // namespace
 
@@ -91,11 +105,16 @@ void TcpFrontEnd::accept_client(Engine& engine, const Faults& faults, const Sess
 }
 
 void TcpFrontEnd::carry_out(const std::vector<Action>& actions, StopSignal& stop) {
-    for (const Action& action : actions) {
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        const Action& action = actions[i];
         if (connection_ < 0 || stalled_ || stop.requested()) return;
         switch (action.kind) {
         case Action::Kind::send:
-            if (!send_all(connection_, action.bytes.data(), action.bytes.size(), stop)) close_connection();
+            if (!send_all(connection_, action.bytes.data(), action.bytes.size(), stop)) {
+                close_connection();
+            } else if (i + 1 < actions.size() && actions[i + 1].kind == Action::Kind::send) {
+                wait_until_sent(connection_);
+            }
             break;
         case Action::Kind::pause:
             stop.wait(action.ms);

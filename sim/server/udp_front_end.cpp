@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kMaxDatagram = 65536;
 // Pace long replies so the client's receive buffer keeps up.
-constexpr std::size_t kPaceBytes = 32768;
+constexpr std::size_t kPaceBytes = 16384;
 constexpr int kPaceMs = 2;
 
 bool send_datagram(int fd, const uint8_t* data, std::size_t size, const sockaddr_in& to, StopSignal& stop) {

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <linux/tcp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,6 +23,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int buffer = 1 << 20;
+        if (fd_ >= 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
         connected_ = fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     }
     ~LoopbackClient() {
@@ -43,17 +45,15 @@ public:
 
     // One receive (one datagram on UDP); empty when nothing came within
     // timeout_ms; closed() tells a closed connection apart.
-    std::string receive(int timeout_ms = 5000, std::size_t max = 1 << 20) {
+    std::string receive(int timeout_ms = 5000) {
         pollfd p{fd_, POLLIN, 0};
         if (poll(&p, 1, timeout_ms) <= 0) return {};
-        std::string buffer(max, '\0');
-        ssize_t n = recv(fd_, buffer.data(), buffer.size(), 0);
+        ssize_t n = recv(fd_, buffer_.data(), buffer_.size(), 0);
         if (n <= 0) {
             closed_ = true;
             return {};
         }
-        buffer.resize(static_cast<std::size_t>(n));
-        return buffer;
+        return std::string(buffer_.data(), static_cast<std::size_t>(n));
     }
 
     // Every receive until `count` bytes have come, the peer closed, or
@@ -89,11 +89,20 @@ public:
 
     bool closed() const { return closed_; }
 
+    // TCP data segments received so far: tells replies sent in one piece
+    // from replies sent byte by byte.
+    uint32_t data_segments_in() const {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        return getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_data_segs_in : 0;
+    }
+
 private:
     int fd_ = -1;
     bool udp_ = false;
     bool connected_ = false;
     bool closed_ = false;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
 };
 
 }  // namespace quelix::test
