@@ -16,8 +16,10 @@ uint16_t open_gpib_board(LinkContext& ctx);
 // Takes a held board offline; gpib_descriptor becomes -1 in every case.
 void close_gpib_board(LinkContext& ctx);
 
-// The GPIB side of each command-layer operation (the layer stores the
-// common codes and handles empty commands and line terminators).
+// The GPIB side of each command-layer operation. These store their own
+// operation codes (6 listener addressing, 1 text, 4 line feed; 8 talker
+// addressing, then 0 for the reads); the layer handles empty commands and
+// drops a reply line's terminator.
 uint16_t gpib_send_command(LinkContext& ctx, uint16_t address, std::string_view text);
 // Bytes read up to EOI or buffer.size(); 0 on failure.
 int32_t gpib_read_line(LinkContext& ctx, uint16_t address, std::span<char> buffer);

@@ -97,7 +97,7 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
                 break;
             }
             const uint8_t* const end = at + n;
-            const uint8_t* next = std::find(at, static_cast<uint8_t*>(at + n), '#');
+            const uint8_t* next = std::find(static_cast<const uint8_t*>(at), end, '#');
             if (next == end) {
                 count += static_cast<std::size_t>(n);
                 failed = count >= kHeaderSearchWindow;

@@ -22,7 +22,8 @@ void visa_close_default_rm(LinkContext& ctx);
 uint16_t open_visa_session(LinkContext& ctx);
 void close_visa_session(LinkContext& ctx);
 
-// The VISA side of each command-layer operation.
+// The VISA side of each command-layer operation. The layer stores code 0
+// before every read; visa_send_command stores 1 and 4 itself.
 uint16_t visa_send_command(LinkContext& ctx, std::string_view text);
 int32_t visa_read_line(LinkContext& ctx, std::span<char> buffer);
 int32_t visa_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer);
