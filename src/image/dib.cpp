@@ -79,6 +79,7 @@ bool read_header(std::span<const uint8_t> image, DibInfo& d) {
     if (clr_used > image.size() / 4) return false;
     d.colours = clr_used != 0 ? static_cast<int32_t>(clr_used) : static_cast<int32_t>(palette_size);
     if (clr_important > std::max<uint32_t>(static_cast<uint32_t>(d.colours), palette_size)) return false;
+    if (palette_size != 0 && clr_used > palette_size) return false;
     const std::size_t after = mask_bytes_after_header(d.compression, d.header_size);
     if (after != 0) {
         d.masks = d.palette;
@@ -92,7 +93,7 @@ bool read_header(std::span<const uint8_t> image, DibInfo& d) {
 }  // namespace
 
 bool DibInfo::canonical() const {
-    return invalid == 0 && palette_entry == 4 && top_down == 0 &&
+    return invalid == 0 && palette_entry == 4 && top_down == 0 && header_size >= kBmpInfoHeaderSize &&
            (bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 24) &&
            (compression == kBiRgb || compression == kBiRle8 || compression == kBiRle4);
 }
@@ -163,6 +164,20 @@ void write_bmp_info_header(uint8_t* out, const BmpLayout& layout, int16_t compre
     put_le32(out + 28, static_cast<uint32_t>(layout.y_pels_per_metre));
     put_le32(out + 32, static_cast<uint32_t>(layout.colours));
     put_le32(out + 36, static_cast<uint32_t>(layout.colours));
+}
+
+bool dib_indexes_within_table(std::span<const uint8_t> image, const DibInfo& info) {
+    if (!dib_has_palette(info.bit_count) || info.colours >= (1 << info.bit_count)) return true;
+    const int per_byte = 8 / info.bit_count;
+    const uint8_t mask = static_cast<uint8_t>((1 << info.bit_count) - 1);
+    for (int32_t row = 0; row < info.height; ++row) {
+        const uint8_t* p = image.data() + info.bits + static_cast<std::size_t>(row) * info.stride;
+        for (int32_t x = 0; x < info.width; ++x) {
+            const int shift = (per_byte - 1 - x % per_byte) * info.bit_count;
+            if (((p[x / per_byte] >> shift) & mask) >= info.colours) return false;
+        }
+    }
+    return true;
 }
 
 Bgr dib_palette_colour(std::span<const uint8_t> image, const DibInfo& info, int index) {

@@ -6,7 +6,7 @@
 // - parse_dib marks a bitmap invalid unless everything it describes lies
 //   inside the buffer: known header size (12, 16, 40, 52, 56, 64, 108, 124),
 //   1/2/4/8/16/24/32 bits, 1 plane, a colour table that fits before the
-//   pixels, uncompressed rows that fit in the buffer, sane densities and at
+//   pixels and is no longer than the bit count allows, uncompressed rows that fit in the buffer, sane densities and at
 //   most kMaxDibPixels pixels. Width and height are taken as 32-bit values
 //   (a 64000-pixel strip is a real bitmap).
 // - The toolkit operations (reduce, expand, RLE, PNG, JPEG) work on the
@@ -61,7 +61,8 @@ struct DibInfo {
     std::size_t masks = 0;          // offset of the bit-field masks, 0 when none
     std::size_t palette_entry = 4;  // 3 for the core header
 
-    // Info header, 1/4/8/24 bits, bottom-up, uncompressed or RLE.
+    // Info header of 40 bytes or more, 1/4/8/24 bits, bottom-up rows,
+    // uncompressed or RLE.
     bool canonical() const;
     // End of the pixel rows of an uncompressed bitmap.
     std::size_t pixel_end() const { return bits + static_cast<std::size_t>(stride) * static_cast<std::size_t>(height); }
@@ -96,5 +97,9 @@ struct Bgr {
     uint8_t b = 0, g = 0, r = 0;
 };
 Bgr dib_palette_colour(std::span<const uint8_t> image, const DibInfo& info, int index);
+
+// Whether every pixel of an uncompressed palette bitmap names an entry of its
+// colour table (decoders disagree about the others).
+bool dib_indexes_within_table(std::span<const uint8_t> image, const DibInfo& info);
 
 }  // namespace quelix

@@ -156,7 +156,7 @@ int png_to_bmp(std::vector<uint8_t>& bytes) {
     png_destroy_read_struct(s.png == nullptr ? nullptr : &s.png, s.info == nullptr ? nullptr : &s.info, nullptr);
     if (!decoded) return 1;
     std::vector<uint8_t> image = build_bmp(s);
-    if (image.empty()) return 1;
+    if (image.empty() || !dib_indexes_within_table(image, parse_dib(image))) return 1;
     bytes = std::move(image);
     return 0;
 }

@@ -4,7 +4,8 @@
 // turned into alpha), 16-bit samples keep their high byte, palette images
 // keep their palette and depth (2-bit palettes are widened to 4 bits, which
 // BMP can hold), and alpha is composited over grey (64, 64, 64). A palette's
-// tRNS and the tRNS of 8/16-bit grey and RGB images are ignored.
+// tRNS and the tRNS of 8/16-bit grey and RGB images are ignored. A palette
+// image whose pixels name entries past its palette is refused.
 // Writing: 24-bit bitmaps as 8-bit RGB, 1/4/8-bit bitmaps as palette images
 // of the same depth, zlib level 9.
 // libpng errors end the conversion cleanly (status 1); the input is then

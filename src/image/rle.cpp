@@ -89,7 +89,7 @@ void rle_encode_row(std::span<const uint8_t> row, RleMode mode, std::vector<uint
 }
 
 std::optional<std::vector<uint8_t>> rle_compress(std::span<const uint8_t> image, DibInfo& info) {
-    if (info.invalid != 0 || info.rle_candidate == 0 || info.colours > (1 << info.bit_count)) return std::nullopt;
+    if (info.invalid != 0 || info.rle_candidate == 0) return std::nullopt;
     const RleMode mode = info.bit_count == 8 ? kRle8 : kRle4;
     const std::size_t limit = std::max<std::size_t>(info.file_size, image.size()) + kCompressSlack;
     const std::size_t off_bits = kBmpHeadersSize + 4 * static_cast<std::size_t>(info.colours);
@@ -147,22 +147,26 @@ RleRowResult rle_decode_row(ByteCursor& in, std::span<uint8_t> row, RleMode mode
 }
 
 int64_t rle_expand(std::vector<uint8_t>& image, DibInfo& info) {
-    if (info.invalid != 0 || !info.canonical() || (info.compression != kBiRle8 && info.compression != kBiRle4))
+    // RLE implies 4 or 8 bits and bottom-up rows (parse_dib checks both).
+    if (info.invalid != 0 || info.header_size < kBmpInfoHeaderSize ||
+        (info.compression != kBiRle8 && info.compression != kBiRle4))
         return -1;
     const RleMode mode = info.compression == kBiRle8 ? kRle8 : kRle4;
-    const int32_t colours = std::min(info.colours, 1 << info.bit_count);
+    const int32_t colours = info.colours;
     std::vector<uint8_t> out = make_bmp_image({info.width, info.height, info.bit_count, colours, 0, 0});
     if (out.empty()) return -1;
     std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(info.palette), 4 * colours,
                 out.begin() + kBmpHeadersSize);
     const std::size_t bits = kBmpHeadersSize + 4 * static_cast<std::size_t>(colours);
     const std::size_t stride = static_cast<std::size_t>(info.stride);
+    // Codes may fill a row up to its padding (some writers do); the padding
+    // is cleared again afterwards.
+    const int32_t capacity = info.stride * (mode == kRle8 ? 1 : 2);
     ByteCursor in(image, info.bits);
     int32_t row = 0;
     int32_t x = 0;
     while (row < info.height) {
-        const std::span<uint8_t> line(out.data() + bits + row * stride, static_cast<std::size_t>(info.row_bytes));
-        const RleRowResult r = rle_decode_row(in, line, mode, x);
+        const RleRowResult r = rle_decode_row(in, std::span<uint8_t>(out.data() + bits + row * stride, stride), mode, x);
         if (r.end == RleRowEnd::corrupt) return -1;
         if (r.end == RleRowEnd::end_of_bitmap) break;
         if (r.end == RleRowEnd::end_of_line) {
@@ -170,12 +174,15 @@ int64_t rle_expand(std::vector<uint8_t>& image, DibInfo& info) {
             x = 0;
             continue;
         }
-        // A delta stays inside the image.
-        const int32_t capacity = info.row_bytes * (mode == kRle8 ? 1 : 2);
+        // A delta stays inside the image; one to just past the last row
+        // ends it.
         x += r.dx;
         row += r.dy;
-        if (x > capacity || row >= info.height) return -1;
+        if (x > capacity || row > info.height) return -1;
     }
+    for (int32_t r = 0; r < info.height; ++r)
+        std::fill(out.begin() + static_cast<std::ptrdiff_t>(bits + r * stride + info.row_bytes),
+                  out.begin() + static_cast<std::ptrdiff_t>(bits + (r + 1) * stride), 0);
     image = std::move(out);
     info = parse_dib(image);
     return info.file_size;

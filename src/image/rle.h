@@ -6,7 +6,8 @@
 // line and of bitmap (skipped pixels keep colour index 0), and input that ends
 // between two codes (taken as the end of the bitmap). It refuses, as corrupt,
 // codes that would write past the end of a row, deltas that leave the image,
-// and input that ends inside a code.
+// and input that ends inside a code. Like other readers it lets codes run
+// into a row's padding bytes, which are cleared afterwards.
 #pragma once
 
 #include "image/byte_cursor.h"
@@ -38,8 +39,9 @@ struct RleRowResult {
     uint8_t dy = 0;  // delta: rows further in stored order
 };
 
-// Decodes codes into one stored row from pixel `x` on (the row is cleared by
-// the caller) until an escape ends the row; `x` follows the writes.
+// Decodes codes into one stored row (its padding included, cleared by the
+// caller) from pixel `x` on until an escape ends the row; `x` follows the
+// writes.
 RleRowResult rle_decode_row(ByteCursor& in, std::span<uint8_t> row, RleMode mode, int32_t& x);
 
 // Replaces an RLE bitmap by the uncompressed one (54-byte header, same colour

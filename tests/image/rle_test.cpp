@@ -129,6 +129,7 @@ TEST(RleExpand, PublishedFormatBeyondOurEncoder) {
         {"early end of bitmap", 8, {6, 5, 0, 1}, {{0, 0, 0, 0, 0, 0}, {5, 5, 5, 5, 5, 5}}},
         {"input ends between codes", 8, {6, 5, 0, 0, 2, 1}, {{1, 1, 0, 0, 0, 0}, {5, 5, 5, 5, 5, 5}}},
         {"odd RLE8 literal skips a pad byte", 8, {0, 3, 1, 2, 3, 0, 1, 4, 0, 1}, {{0, 0, 0, 0, 0, 0}, {1, 2, 3, 4, 0, 0}}},
+        {"delta to just past the last row ends", 8, {6, 1, 0, 0, 6, 2, 0, 2, 0, 1}, {{2, 2, 2, 2, 2, 2}, {1, 1, 1, 1, 1, 1}}},
     };
     for (const Case& c : cases) {
         Bytes image = rle_bitmap(6, 2, c.bits, c.codes);
@@ -140,6 +141,13 @@ TEST(RleExpand, PublishedFormatBeyondOurEncoder) {
     }
 }
 
+TEST(RleExpand, CodesIntoTheRowPaddingAreKeptOutOfIt) {
+    Bytes image = rle_bitmap(6, 1, 8, {8, 5, 0, 1});
+    DibInfo info = parse_dib(image);
+    ASSERT_GT(rle_expand(image, info), 0);
+    EXPECT_EQ(Bytes(image.begin() + static_cast<std::ptrdiff_t>(info.bits), image.end()), (Bytes{5, 5, 5, 5, 5, 5, 0, 0}));
+}
+
 TEST(RleExpand, CorruptCodesAreRefused) {
     struct Case {
         std::string name;
@@ -147,12 +155,14 @@ TEST(RleExpand, CorruptCodesAreRefused) {
         Bytes codes;
     };
     const std::vector<Case> cases = {
-        {"run past the row end", 8, {7, 1, 0, 1}},
-        {"missing end of line", 8, {6, 1, 1, 1, 0, 1}},
-        {"literal past the row end", 8, {0, 7, 1, 2, 3, 4, 5, 6, 7, 0}},
-        {"RLE4 run past the row end", 4, {7, 0x11, 0, 1}},
+        // Rows of width 6 are stored in 8 bytes (RLE4: 4 bytes, 8 pixels).
+        {"run past the row end", 8, {9, 1, 0, 1}},
+        {"missing end of line", 8, {8, 1, 1, 1, 0, 1}},
+        {"literal past the row end", 8, {0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
+        {"RLE4 run past the row end", 4, {9, 0x11, 0, 1}},
         {"delta leaves the image", 8, {0, 2, 0, 5, 0, 1}},
-        {"delta past the row end", 8, {0, 2, 7, 0, 0, 1}},
+        {"delta past the last row", 8, {0, 2, 1, 3, 0, 1}},
+        {"delta past the row end", 8, {0, 2, 9, 0, 0, 1}},
         {"input ends in a literal", 8, {0, 4, 1, 2}},
         {"input ends in a delta", 8, {0, 2, 1}},
         {"input ends in a run", 8, {3}},
