@@ -1,0 +1,36 @@
+// The built-in 16 x 16 bitmap font: every text in a graphics document is
+// drawn as one stretched one-bit bitmap, so it looks alike everywhere and
+// scales with the picture.
+#pragma once
+
+#include "gfx/draw_context.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace quelix {
+
+// 16 rows of 2 bytes, bottom row first, leftmost pixel in the high bit;
+// 0 bits are ink.
+using Glyph = std::array<uint8_t, 32>;
+
+inline constexpr unsigned char kFirstGlyph = 32;
+inline constexpr unsigned char kDegreeGlyph = 127;
+inline constexpr unsigned char kBoxGlyph = 128;
+
+// Upright glyphs, and the same turned a quarter turn clockwise. Codes
+// outside 32-127 give the hollow box.
+const Glyph& horizontal_glyph(unsigned char code);
+const Glyph& vertical_glyph(unsigned char code);
+
+// Room for one text image; longer texts are drawn in parts.
+inline constexpr std::size_t kGlyphBufferSize = 5600;
+
+// Draws `text` with its top-left corner at (x, y), each character w by h
+// logical units; orientation 0 is horizontal, any other value runs the text
+// down the page. The ink is the colour of the glyphs; the background is white.
+void draw_bitmap_text(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text,
+                      int32_t orientation, Colour ink);
+
+}  // namespace quelix

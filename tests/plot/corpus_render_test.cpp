@@ -1,0 +1,64 @@
+// Every real plot in the shared corpus renders: something is drawn, nothing
+// but the described messages is shown, and the picture is written as a PNG
+// for a look.
+#include "core/headless_host.h"
+#include "core/program_state.h"
+#include "gfx/emf_player.h"
+#include "gfx/painter_context.h"
+#include "plot/display_metafile.h"
+#include "support/temp_dir.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace quelix {
+namespace {
+
+QImage render_page(const ProgramState& state) {
+    QImage image(kPageViewWidth, kPageViewHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterContext dc(painter);
+    dc.set_map_mode(MapMode::anisotropic);
+    dc.set_window_ext({state.display.frame_width, state.display.frame_height});
+    dc.set_viewport_ext({kPageViewWidth, kPageViewHeight});
+    play_emf(state.display.metafile, dc, {0, 0, state.display.frame_width, state.display.frame_height});
+    return image;
+}
+
+TEST(CorpusRender, EveryPlotDrawsWithoutMessages) {
+    const std::filesystem::path dir = test::shared_dir() / "corpus" / "hpgl";
+    if (test::shared_dir().empty() || !std::filesystem::is_directory(dir)) GTEST_SKIP() << "no shared corpus";
+    // QUELIX_KEEP_RENDERS names a folder to keep the pictures in.
+    test::TempDir temp;
+    const char* keep = std::getenv("QUELIX_KEEP_RENDERS");
+    const std::filesystem::path out = keep != nullptr ? std::filesystem::path(keep) : temp.path();
+    int plots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "PROVENANCE.md") continue;
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> bytes = test::read_file(entry.path());
+        HeadlessHost host;
+        ProgramState state(host);
+        ASSERT_EQ(render_plot(state, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {}),
+                  0);
+        EXPECT_TRUE(host.messages.empty());
+        const QImage image = render_page(state);
+        int dark = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) dark += qGray(image.pixel(x, y)) < 200;
+        EXPECT_GT(dark, 500);
+        EXPECT_TRUE(image.save(QString::fromStdString((out / (name + ".png")).string())));
+        ++plots;
+    }
+    EXPECT_GT(plots, 0);
+}
+
+}  // namespace
+}  // namespace quelix

@@ -1,0 +1,30 @@
+// Runs HPGL text the way the plot pipeline does, onto a recording context.
+#pragma once
+
+#include "core/headless_host.h"
+#include "core/program_state.h"
+#include "plot/hpgl_reader.h"
+#include "plot/plot_drawing.h"
+#include "support/recording_context.h"
+
+#include <string_view>
+
+namespace quelix::test {
+
+struct PlotRun {
+    HeadlessHost host;
+    PlotState plot;
+    RecordingContext dc;
+    int result = -1;
+
+    // Resets the state as a new plot page does (DF included), then parses.
+    explicit PlotRun(std::string_view text, bool logo_enabled = false) {
+        reset_plot_state(plot);
+        set_plot_defaults(plot);
+        plot.drawing_pen = dc.create_pen(PenStyle::solid, 1, kBlack);
+        dc.calls.clear();
+        result = hpgl_parse(text, plot, dc, host, logo_enabled);
+    }
+};
+
+}  // namespace quelix::test
