@@ -1,17 +1,23 @@
 #include "app/main_window.h"
 
 #include "app/commands.h"
+#include "app/copy_dialog.h"
+#include "app/document_view.h"
+#include "app/graphics_output.h"
 #include "app/help.h"
 #include "app/interface_dialog.h"
 #include "app/quick_popup.h"
 #include "app/setup_dialog.h"
 #include "app/version_strings.h"
+#include "link/link_control.h"
+#include "textview/text_export.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace quelix {
 
@@ -20,20 +26,37 @@ namespace {
 constexpr int kLeft = 100, kTop = 100, kWidth = 650, kHeight = 525;
 constexpr int kDocumentCommands[] = {kCmdSave, kCmdCopy, kCmdPrint};
 
+bool is_text_document(uint16_t type) { return type == 25 || type == 26 || type == 28; }
+
 }  // namespace
 
-MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_file)
-    : settings_path_(std::move(settings_path)), startup_file_(std::move(startup_file)) {
+MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_file, Host* host)
+    : own_host_(host ? nullptr : std::make_unique<QtHost>()),
+      host_(host ? *host : *own_host_),
+      settings_path_(std::move(settings_path)),
+      startup_file_(std::move(startup_file)) {
     setWindowTitle(window_title());
     setGeometry(kLeft, kTop, kWidth, kHeight);
-    host_.attach(this, window_title());
+    if (own_host_) own_host_->attach(this, window_title());
     build_menu();
     disable_document_commands();
     load_program_settings(state_, settings_path_);
+    view_ = new DocumentView(state_, this);
+    setCentralWidget(view_);
+    LinkContext link{state_.link, state_.settings, host_};
+    prepare_link_library(link);
 }
 
-// Settings are saved first, before anything else is torn down.
-MainWindow::~MainWindow() { save_settings(state_.settings, settings_path_); }
+// Settings are saved first, before anything else is torn down; then the
+// document goes and the link is shut down quietly.
+MainWindow::~MainWindow() {
+    save_settings(state_.settings, settings_path_);
+    state_.display.metafile.clear();
+    state_.document.release();
+    state_.document_type = 0;
+    LinkContext link{state_.link, state_.settings, host_};
+    shut_down_link(link);
+}
 
 // Character accelerators: Ctrl+C captures, it does not copy; an accelerator
 // whose item is greyed does nothing.
@@ -91,6 +114,12 @@ void MainWindow::run_command(int command) {
     case kCmdInterface: close_popup(); run_interface(); break;
     case kCmdAbout: run_about(); break;
     case kCmdHelp: open_help(QCoreApplication::applicationDirPath().toStdString()); break;
+    case kCmdPrint: close_popup(); run_print(); break;
+    case kCmdPrinterSetup:
+        printer_setup(state_);
+        view_->viewport()->update();
+        break;
+    case kCmdCopy: close_popup(); run_copy(); break;
     default: break;
     }
 }
@@ -103,11 +132,66 @@ void MainWindow::run_setup() {
 }
 
 void MainWindow::run_interface() {
+    const Settings before = state_.settings;
     InterfaceDialog dialog(state_.settings, this);
     dialog.exec();
-    link_kind_for_protocol(state_.settings.protocol, state_.link.link_kind);
+    LinkContext link{state_.link, state_.settings, host_};
+    apply_interface_change(link, before);
     update();
 }
+
+void MainWindow::run_print() {
+    state_.busy = 1;
+    if (!is_text_document(state_.document_type)) print_graphics(state_, true);
+    state_.busy = 0;
+    view_->viewport()->update();
+}
+
+void MainWindow::run_copy() {
+    if (is_text_document(state_.document_type)) {
+        CopyDialog dialog("quelixclipboard", kCopyTextChoice, kCopyExcelChoice,
+                          text_copy_initial_choice(state_.settings.text_copy_format), this);
+        if (const auto place = take_placement()) dialog.move(*place);
+        if (dialog.exec() == QDialog::Accepted)
+            accept_text_copy(state_, static_cast<uint16_t>(dialog.checked()));
+    } else {
+        const int start = state_.settings.graphics_copy_format == kCopyBitmapChoice.number
+                              ? kCopyBitmapChoice.number
+                              : kCopyMetafileChoice.number;
+        CopyDialog dialog("quelixclipboard1", kCopyBitmapChoice, kCopyMetafileChoice, start, this);
+        if (const auto place = take_placement()) dialog.move(*place);
+        if (dialog.exec() == QDialog::Accepted) {
+            const int checked = dialog.checked();
+            if (checked == kCopyBitmapChoice.number) {
+                state_.settings.graphics_copy_format = static_cast<uint16_t>(checked);
+                copy_as_bitmap(state_);
+            } else if (checked == kCopyMetafileChoice.number) {
+                state_.settings.graphics_copy_format = static_cast<uint16_t>(checked);
+                copy_as_metafile(state_);
+            }
+        }
+    }
+    view_->viewport()->update();
+}
+
+// A document enables the commands; a failed Load, or a capture that failed
+// after its link was open, greys them. A capture that failed while opening
+// the link leaves them as they were, with no bytes behind them.
+void MainWindow::finish_document_command(int command, int32_t length) {
+    if (length > 0) {
+        enable_document_commands();
+        state_.document_type = state_.settings.capture_type;
+    } else if (command == kCmdLoad || !state_.link.quiet_link_errors) {
+        disable_document_commands();
+        state_.document.release();
+        state_.document_type = 0;
+    } else {
+        state_.document.set_failed(-1);
+    }
+    state_.busy = 0;
+    view_->viewport()->update();
+}
+
 
 void MainWindow::run_about() {
     QMessageBox::about(this, QStringLiteral("About ") + QStringLiteral(QUELIX_FILE_DESCRIPTION),

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,18 +20,23 @@ class QAction;
 
 namespace quelix {
 
-
+class DocumentView;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow(std::filesystem::path settings_path, std::string startup_file);
+    // Without a host the window uses its own desktop host; tests hand in a
+    // headless one.
+    MainWindow(std::filesystem::path settings_path, std::string startup_file, Host* host = nullptr);
     ~MainWindow() override;
 
     ProgramState& state() { return state_; }
     QAction* action(int command) const;
     // Runs a menu command unless another one is running.
     void run_command(int command);
+
+    DocumentView* document_view() const { return view_; }
+    const std::string& startup_file() const { return startup_file_; }
 
     void enable_document_commands();
     void disable_document_commands();
@@ -52,9 +58,15 @@ private:
     void run_setup();
     void run_interface();
     void run_about();
+    void run_print();
+    void run_copy();
+    // The ending shared by Load, Download and Capture.
+    void finish_document_command(int command, int32_t length);
 
-    QtHost host_;
+    std::unique_ptr<QtHost> own_host_;
+    Host& host_;
     ProgramState state_{host_};
+    DocumentView* view_ = nullptr;
     std::filesystem::path settings_path_;
     std::string startup_file_;
     std::map<int, QAction*> actions_;

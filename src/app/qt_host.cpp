@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace quelix {
 
@@ -52,8 +55,44 @@ bool QtHost::set_clipboard_text(std::string_view text) {
     return true;
 }
 
-PrinterResult QtHost::open_printer(bool with_dialog) {
+bool QtHost::set_clipboard_image(const QImage& image) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) return false;
+    clipboard->setImage(image);
+    return true;
+}
+
+// Programs that read metafiles find the EMF bytes under both names in use;
+// every other image program takes the rendering.
+bool QtHost::set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) return false;
+    auto* data = new QMimeData;
+    const QByteArray bytes(reinterpret_cast<const char*>(emf.data()), static_cast<qsizetype>(emf.size()));
+    data->setData(QStringLiteral("image/x-emf"), bytes);
+    data->setData(QStringLiteral("image/emf"), bytes);
+    data->setImageData(rendering);
+    clipboard->setMimeData(data);
+    return true;
+}
+
+QPrinter& QtHost::printer() {
     if (!printer_) printer_ = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+Host::SetupResult QtHost::printer_setup() {
+    if (QPrinterInfo::availablePrinters().isEmpty()) return SetupResult::failed;
+    printer().setPageOrientation(QPageLayout::Portrait);
+    QPrintDialog dialog(&printer(), window_);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    return dialog.exec() == QDialog::Accepted ? SetupResult::confirmed : SetupResult::cancelled;
+}
+
+PrinterResult QtHost::open_printer(bool with_dialog) {
+    printer();
     if (with_dialog) {
         QPrintDialog dialog(printer_.get(), window_);
         dialog.setOption(QAbstractPrintDialog::PrintSelection, false);

@@ -25,7 +25,10 @@ public:
     void pump_one_message() override;
     void pump_messages() override;
     bool set_clipboard_text(std::string_view text) override;
+    bool set_clipboard_image(const QImage& image) override;
+    bool set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) override;
     PrinterResult open_printer(bool with_dialog) override;
+    SetupResult printer_setup() override;
 
 private:
     QWidget* window_ = nullptr;
@@ -33,7 +36,11 @@ private:
     bool wait_cursor_ = false;
     // The printer and settings the print dialog last returned, kept for the
     // automatic print after a capture and for graphics printing.
+    // Printer Setup works on the same printer, so its choice is also the one
+    // printed on.
     std::shared_ptr<QPrinter> printer_;
+
+    QPrinter& printer();
 };
 
 }  // namespace quelix

@@ -2,6 +2,7 @@
 
 #include "core/paged_print_target.h"
 
+#include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -34,6 +35,22 @@ bool HeadlessHost::set_clipboard_text(std::string_view text) {
     return true;
 }
 
+bool HeadlessHost::set_clipboard_image(const QImage& image) {
+    if (!clipboard_available) return false;
+    clipboard_pictures.push_back({image.width(), image.height(), {}});
+    return true;
+}
+
+bool HeadlessHost::set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) {
+    if (!clipboard_available) return false;
+    clipboard_pictures.push_back({rendering.width(), rendering.height(), {emf.begin(), emf.end()}});
+    return true;
+}
+
+Host::SetupResult HeadlessHost::printer_setup() {
+    ++printer_setups;
+    return printer_setup_answer;
+}
 
 PrinterResult HeadlessHost::open_printer(bool with_dialog) {
     if (with_dialog) {

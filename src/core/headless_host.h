@@ -23,7 +23,10 @@ public:
     void pump_one_message() override;
     void pump_messages() override;
     bool set_clipboard_text(std::string_view text) override;
+    bool set_clipboard_image(const QImage& image) override;
+    bool set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) override;
     PrinterResult open_printer(bool with_dialog) override;
+    SetupResult printer_setup() override;
 
     // Runs on every pump: how a test or the CLI's signal flag reaches a wait.
     std::function<void()> on_pump;
@@ -34,6 +37,13 @@ public:
     // What went onto the clipboard; a test clears the flag to make it busy.
     bool clipboard_available = true;
     std::vector<std::string> clipboard_texts;
+    // Pictures put on the clipboard: size in pixels, and the metafile bytes
+    // (empty for a plain image).
+    struct ClipboardPicture {
+        int width = 0, height = 0;
+        std::vector<uint8_t> emf;
+    };
+    std::vector<ClipboardPicture> clipboard_pictures;
 
     // The printer is a PDF writer: no path means no printer.
     struct PdfPrinter {
@@ -46,6 +56,8 @@ public:
     PdfPrinter printer;
     int print_dialogs = 0;
     std::vector<std::string> print_jobs;  // names of the jobs started
+    SetupResult printer_setup_answer = SetupResult::confirmed;
+    int printer_setups = 0;
 
 private:
     bool echo_;

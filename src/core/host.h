@@ -5,7 +5,11 @@
 
 #include "core/print_target.h"
 
+#include <cstdint>
+#include <span>
 #include <string_view>
+
+class QImage;
 
 namespace quelix {
 
@@ -25,11 +29,19 @@ public:
 
     // Plain text onto the clipboard; false when the clipboard cannot be had.
     virtual bool set_clipboard_text(std::string_view text) = 0;
+    // A picture other programs can paste; false when the clipboard cannot be had.
+    virtual bool set_clipboard_image(const QImage& image) = 0;
+    // Enhanced-metafile bytes, with a rendering of them for programs that
+    // take only plain images.
+    virtual bool set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) = 0;
 
     // The printer for one job, portrait: with the print dialog (cancelled
     // when the user says so) or the one last chosen, else the default
     // printer. The host keeps the chosen printer and its settings.
     virtual PrinterResult open_printer(bool with_dialog) = 0;
+    // The Printer Setup dialog; its choice is kept for the next one.
+    enum class SetupResult { confirmed, cancelled, failed };
+    virtual SetupResult printer_setup() = 0;
 };
 
 // The one failure form: restore the cursor, beep, show the fixed text.

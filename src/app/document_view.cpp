@@ -1,0 +1,112 @@
+#include "app/document_view.h"
+
+#include "core/program_state.h"
+#include "gfx/emf_player.h"
+#include "gfx/painter_context.h"
+#include "textview/text_view_painter.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace quelix {
+
+namespace {
+
+bool is_text_type(uint16_t type) { return type == 25 || type == 26 || type == 28; }
+
+// A scroll bar's action as the text view's scroll request code.
+int scroll_code(int action) {
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return kScrollLineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return kScrollLineDown;
+    case QAbstractSlider::SliderPageStepSub: return kScrollPageUp;
+    case QAbstractSlider::SliderPageStepAdd: return kScrollPageDown;
+    case QAbstractSlider::SliderToMinimum: return kScrollTop;
+    case QAbstractSlider::SliderToMaximum: return kScrollBottom;
+    case QAbstractSlider::SliderMove: return kScrollThumbTrack;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+DocumentView::DocumentView(ProgramState& state, QWidget* parent)
+    : QAbstractScrollArea(parent), state_(state), font_(text_view_font()) {
+    viewport()->setAutoFillBackground(true);
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    viewport()->setPalette(palette);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { on_scroll_action(Qt::Vertical, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { on_scroll_action(Qt::Horizontal, action); });
+    const FixedFontMetrics metrics = fixed_font_metrics(font_);
+    state_.text_view.attach(this, metrics.character_width, metrics.line_height);
+}
+
+DocumentView::~DocumentView() { state_.text_view.attach(nullptr, kStartCharacterWidth, kStartLineHeight); }
+
+bool DocumentView::showing_text() const { return is_text_type(state_.document_type); }
+
+// Ordinary painting is off while busy; the next paint shows the text.
+void DocumentView::draw_piece_now(int, const TextPiece&) { viewport()->update(); }
+
+void DocumentView::scroll_content(int dx, int dy, const QRect& clip) { viewport()->scroll(dx, dy, clip); }
+
+void DocumentView::set_scroll_bar(Qt::Orientation orientation, int maximum, int position, bool) {
+    QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    const QSignalBlocker quiet(bar);
+    bar->setRange(0, std::max(0, maximum));
+    bar->setSliderPosition(position);
+    bar->setValue(position);
+}
+
+void DocumentView::repaint_now() { viewport()->repaint(); }
+
+void DocumentView::on_scroll_action(Qt::Orientation orientation, int action) {
+    const int code = scroll_code(action);
+    if (code < 0 || !showing_text()) return;
+    QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    TextView& view = state_.text_view;
+    if (orientation == Qt::Vertical) view.scroll_vertical(code, bar->sliderPosition());
+    else view.scroll_horizontal(code, bar->sliderPosition());
+    // The bar shows where the view went, not where the slider alone would go.
+    bar->setSliderPosition(orientation == Qt::Vertical ? view.vertical_position() : view.horizontal_position());
+}
+
+void DocumentView::paintEvent(QPaintEvent*) {
+    if (state_.busy) return;
+    {
+        QPainter painter(viewport());
+        if (showing_text()) paint_text_view(painter, state_.text_view, font_);
+        else paint_graphics(painter);
+    }
+    if (after_paint) after_paint();
+}
+
+void DocumentView::paint_graphics(QPainter& painter) {
+    if (state_.display.metafile.empty()) return;
+    PainterContext dc(painter);
+    const QRect area = viewport()->rect();
+    play_emf(state_.display.metafile, dc, Rect{0, 0, area.width() - 1, area.height() - 1});
+}
+
+void DocumentView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (window()->isMinimized()) return;
+    state_.text_view.on_size(viewport()->width(), viewport()->height());
+}
+
+void DocumentView::keyPressEvent(QKeyEvent* event) {
+    if (showing_text() && scroll_request_for_key(event->key())) {
+        state_.text_view.scroll_by_key(event->key());
+        return;
+    }
+    event->ignore();  // the main window takes Escape and Enter
+}
+
+}  // namespace quelix

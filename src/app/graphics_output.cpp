@@ -1,0 +1,118 @@
+#include "app/graphics_output.h"
+
+#include "core/program_state.h"
+#include "gfx/emf_player.h"
+#include "gfx/painter_context.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelix {
+
+namespace {
+
+constexpr uint16_t kBitmapDocument = 20;
+// A rendering larger than this on either side is refused, not allocated.
+constexpr int32_t kMaxImageSide = 16384;
+
+// The metafile's frame in its own proportions, from the header.
+std::optional<Size> frame_size(std::span<const uint8_t> emf) {
+    const auto header = read_emf_header(emf);
+    if (!header) return std::nullopt;
+    const int32_t w = header->frame.right - header->frame.left;
+    const int32_t h = header->frame.bottom - header->frame.top;
+    if (w <= 0 || h <= 0) return std::nullopt;
+    return Size{w, h};
+}
+
+// The picture's size in pixels of the device it was recorded on.
+std::optional<Size> pixel_size(std::span<const uint8_t> emf) {
+    const auto header = read_emf_header(emf);
+    const auto frame = frame_size(emf);
+    if (!header || !frame || header->device_mm.width <= 0 || header->device_mm.height <= 0) return std::nullopt;
+    const auto pixels = [](int32_t hundredths, int32_t px, int32_t mm) {
+        return static_cast<int32_t>(std::lround(double(hundredths) * px / (double(mm) * 100)));
+    };
+    const Size size{pixels(frame->width, header->device_px.width, header->device_mm.width),
+                    pixels(frame->height, header->device_px.height, header->device_mm.height)};
+    if (size.width <= 0 || size.height <= 0 || size.width > kMaxImageSide || size.height > kMaxImageSide)
+        return std::nullopt;
+    return size;
+}
+
+void play_into(QPainter& painter, std::span<const uint8_t> emf, const Rect& target) {
+    PainterContext dc(painter);
+    play_emf(emf, dc, target);
+}
+
+// Half-inch margins; the frame scaled as large as fits, proportions kept.
+void print_display(const ProgramState& state, PrintTarget& target) {
+    const auto frame = frame_size(state.display.metafile);
+    if (!frame) return;  // without a display metafile the page stays blank
+    const int left = target.dpi_x() / 2, top = target.dpi_y() / 2;
+    const double room_w = target.page_width() - 2 * left, room_h = target.page_height() - 2 * top;
+    if (room_w <= 0 || room_h <= 0) return;
+    const double scale = std::min(room_w / frame->width, room_h / frame->height);
+    const Rect place{left, top, left + static_cast<int32_t>(frame->width * scale),
+                     top + static_cast<int32_t>(frame->height * scale)};
+    play_into(target.painter(), state.display.metafile, place);
+}
+
+}  // namespace
+
+void print_graphics(ProgramState& state, bool with_dialog) {
+    Host& host = state.host;
+    host.set_wait_cursor();
+    PrinterResult printer = host.open_printer(with_dialog);
+    if (printer.choice != PrinterChoice::chosen || !printer.target) {
+        if (printer.choice == PrinterChoice::not_found) report_failure(host, kTextCantFindPrinter);
+        host.restore_cursor();
+        return;
+    }
+    PrintTarget& target = *printer.target;
+    if (!target.start(kPrintJobName)) {
+        host.restore_cursor();
+        host.show_message(kTextPrinterActivationError);
+    } else {
+        print_display(state, target);
+    }
+    target.finish();
+    host.restore_cursor();
+}
+
+bool printer_setup(ProgramState& state) {
+    const Host::SetupResult result = state.host.printer_setup();
+    if (result == Host::SetupResult::failed) report_failure(state.host, kTextCantFindPrinter);
+    return result == Host::SetupResult::confirmed;
+}
+
+QImage document_image(const ProgramState& state) {
+    if (state.document_type == kBitmapDocument && state.document.present()) {
+        const auto bytes = state.document.bytes();
+        QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+        if (!image.isNull()) return image;
+    }
+    const auto size = pixel_size(state.display.metafile);
+    if (!size) return {};
+    QImage image(size->width, size->height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    play_into(painter, state.display.metafile, Rect{0, 0, size->width, size->height});
+    return image;
+}
+
+void copy_as_bitmap(ProgramState& state) {
+    const QImage image = document_image(state);
+    if (image.isNull()) return;
+    state.host.set_clipboard_image(image);
+}
+
+// The clipboard gets a copy of the bytes, so the display metafile stays.
+bool copy_as_metafile(ProgramState& state) {
+    if (state.display.metafile.empty()) return false;
+    return state.host.set_clipboard_metafile(state.display.metafile, document_image(state));
+}
+
+}  // namespace quelix

@@ -1,0 +1,31 @@
+// Graphics documents leaving the window: printed on one page, or copied to
+// the clipboard as a bitmap or as the display metafile. Everything goes
+// through Host, so it runs headless too.
+#pragma once
+
+#include <QImage>
+
+namespace quelix {
+
+struct ProgramState;
+
+inline constexpr const char* kPrintJobName = "MarloxDoc";
+inline constexpr const char* kTextPrinterActivationError = "Printer activation error";
+inline constexpr const char* kTextCantFindPrinter = "Can't Find Printer";
+
+// The document on one page with half-inch margins, aspect ratio kept; with
+// the print dialog or on the printer last chosen.
+void print_graphics(ProgramState& state, bool with_dialog);
+
+// Printer Setup; true when confirmed.
+bool printer_setup(ProgramState& state);
+
+// The document as an image: a bitmap document's own bitmap, otherwise the
+// display metafile at its pixel size. Null when there is nothing to show.
+QImage document_image(const ProgramState& state);
+
+void copy_as_bitmap(ProgramState& state);
+// False when there is no display metafile or no clipboard.
+bool copy_as_metafile(ProgramState& state);
+
+}  // namespace quelix

@@ -1,0 +1,159 @@
+#include "app/commands.h"
+#include "app/copy_dialog.h"
+#include "app/document_view.h"
+#include "app/interface_dialog.h"
+#include "app/main_window.h"
+#include "app/quick_popup.h"
+#include "core/headless_host.h"
+#include "gfx/emf_recorder.h"
+#include "support/temp_dir.h"
+#include "dialog_driver.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quelix {
+namespace {
+
+std::vector<uint8_t> sample_metafile() {
+    EmfRecorder recorder(120, 80);
+    recorder.move_to({0, 0});
+    recorder.line_to({119, 79});
+    return recorder.finish();
+}
+
+struct Commands : ::testing::Test {
+    test::TempDir dir;
+    HeadlessHost host;
+    MainWindow window{dir / "q.HIS", "", &host};
+
+    void show_graphics_document() {
+        window.state().display.metafile = sample_metafile();
+        window.state().document.assign({1, 2, 3});
+        window.state().document_type = 21;
+        window.enable_document_commands();
+    }
+    void show_text_document() {
+        TextView& view = window.state().text_view;
+        view.append_text("Freq 1.0", kTextBlack);
+        view.new_line();
+        window.state().document.assign({'x'});
+        window.state().document_type = 25;
+        window.enable_document_commands();
+    }
+    void show_and_activate() {
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+TEST_F(Commands, GreyedAcceleratorsDoNothingAndEnabledOnesRun) {
+    show_and_activate();
+    host.printer.path = dir / "out.pdf";
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(host.print_dialogs, 0);
+    show_graphics_document();
+    QTest::keyClick(&window, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(host.print_dialogs, 1);
+    EXPECT_EQ(host.print_jobs.size(), 1u);
+    EXPECT_EQ(window.state().busy, 0);
+}
+
+TEST_F(Commands, CommandsAreIgnoredWhileBusy) {
+    show_graphics_document();
+    host.printer.path = dir / "out.pdf";
+    window.state().busy = 1;
+    for (int command : {kCmdPrint, kCmdPrinterSetup, kCmdCopy}) window.run_command(command);
+    EXPECT_EQ(host.print_dialogs, 0);
+    EXPECT_EQ(host.printer_setups, 0);
+    window.state().busy = 0;
+    window.run_command(kCmdPrinterSetup);
+    EXPECT_EQ(host.printer_setups, 1);
+}
+
+TEST_F(Commands, GraphicsCopyDialogRemembersTheChoice) {
+    show_graphics_document();
+    window.state().settings.graphics_copy_format = 64;
+    int started_on = 0;
+    test::answer_next_dialog<CopyDialog>([&](CopyDialog& d) {
+        started_on = d.checked();
+        EXPECT_EQ(d.objectName(), "quelixclipboard1");
+        d.choices()->button(63)->click();
+        d.accept();
+    });
+    window.run_command(kCmdCopy);
+    EXPECT_EQ(started_on, 64);
+    EXPECT_EQ(window.state().settings.graphics_copy_format, 63);
+    ASSERT_EQ(host.clipboard_pictures.size(), 1u);
+    EXPECT_TRUE(host.clipboard_pictures[0].emf.empty());
+
+    test::answer_next_dialog<CopyDialog>([&](CopyDialog& d) {
+        started_on = d.checked();
+        d.choices()->button(64)->click();
+        d.accept();
+    });
+    window.run_command(kCmdCopy);
+    EXPECT_EQ(started_on, 63);
+    ASSERT_EQ(host.clipboard_pictures.size(), 2u);
+    EXPECT_EQ(host.clipboard_pictures[1].emf, window.state().display.metafile);
+
+    test::answer_next_dialog<CopyDialog>([](CopyDialog& d) { d.reject(); });
+    window.run_command(kCmdCopy);
+    EXPECT_EQ(host.clipboard_pictures.size(), 2u);
+}
+
+TEST_F(Commands, TextCopyDialogExportsAsChosen) {
+    show_text_document();
+    test::answer_next_dialog<CopyDialog>([](CopyDialog& d) {
+        EXPECT_EQ(d.objectName(), "quelixclipboard");
+        EXPECT_EQ(d.choices()->button(61)->text(), "Text");
+        EXPECT_EQ(d.choices()->button(62)->text(), "Excel Format");
+        d.choices()->button(62)->click();
+        d.accept();
+    });
+    window.run_command(kCmdCopy);
+    EXPECT_EQ(window.state().settings.text_copy_format, 62);
+    ASSERT_EQ(host.clipboard_texts.size(), 1u);
+}
+
+TEST_F(Commands, CopyDialogOpensAtThePopupsClickPoint) {
+    show_and_activate();
+    show_graphics_document();
+    window.toggle_popup(window.mapToGlobal(QPoint(50, 60)));
+    auto* popup = window.findChild<QuickPopup*>();
+    ASSERT_NE(popup, nullptr);
+    QPoint dialog_at;
+    test::answer_next_dialog<CopyDialog>([&](CopyDialog& d) {
+        dialog_at = d.pos();
+        d.reject();
+    });
+    const QPointF local(20, 34 * popup->unit_pixels());  // the "Copy to Clipboard" row
+    const QPoint global = popup->mapToGlobal(local.toPoint());
+    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(popup, &press);
+    EXPECT_EQ(dialog_at, global + QPoint(2, 2));
+    EXPECT_FALSE(window.take_placement().has_value());
+}
+
+TEST_F(Commands, InterfaceSwitchFromTcpToUsbSwitchesTheLibraries) {
+    window.state().settings.protocol = 74;
+    window.state().link.link_kind = 2;
+    window.state().link.winsock_started = 1;
+    test::answer_next_dialog<InterfaceDialog>([](InterfaceDialog& d) {
+        d.protocol_button(76)->click();
+        d.accept();
+    });
+    window.run_command(kCmdInterface);
+    EXPECT_EQ(window.state().settings.protocol, 76);
+    EXPECT_EQ(window.state().link.link_kind, 1);
+    EXPECT_EQ(window.state().link.winsock_started, 0);
+}
+
+}  // namespace
+}  // namespace quelix
