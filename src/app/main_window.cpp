@@ -9,6 +9,7 @@
 #include "app/quick_popup.h"
 #include "app/setup_dialog.h"
 #include "app/version_strings.h"
+#include "core/document_command.h"
 #include "link/link_control.h"
 #include "textview/text_export.h"
 
@@ -174,21 +175,10 @@ void MainWindow::run_copy() {
     view_->viewport()->update();
 }
 
-// A document enables the commands; a failed Load, or a capture that failed
-// after its link was open, greys them. A capture that failed while opening
-// the link leaves them as they were, with no bytes behind them.
-void MainWindow::finish_document_command(int command, int32_t length) {
-    if (length > 0) {
-        enable_document_commands();
-        state_.document_type = state_.settings.capture_type;
-    } else if (command == kCmdLoad || !state_.link.quiet_link_errors) {
-        disable_document_commands();
-        state_.document.release();
-        state_.document_type = 0;
-    } else {
-        state_.document.set_failed(-1);
-    }
-    state_.busy = 0;
+// The shared ending decides; the menu follows the document-present flag.
+void MainWindow::finish_document_command(DocumentCommand command, int32_t length) {
+    if (end_document_command(state_, command, length)) enable_document_commands();
+    else disable_document_commands();
     view_->viewport()->update();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/qt_host.h"
 #include "app/quick_popup.h"
+#include "core/document_command.h"
 #include "core/program_state.h"
 
 #include <QMainWindow>
@@ -61,7 +62,7 @@ private:
     void run_print();
     void run_copy();
     // The ending shared by Load, Download and Capture.
-    void finish_document_command(int command, int32_t length);
+    void finish_document_command(DocumentCommand command, int32_t length);
 
     std::unique_ptr<QtHost> own_host_;
     Host& host_;
