@@ -1,13 +1,15 @@
 #include "app/document_view.h"
 
 #include "core/program_state.h"
-#include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
+#include "plot/display_metafile.h"
 #include "textview/text_view_painter.h"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace quelix {
 
@@ -28,6 +30,22 @@ int scroll_code(int action) {
     default: return -1;
     }
 }
+
+// A scroll request code as the scroll bar action it stands for.
+QAbstractSlider::SliderAction slider_action(int code) {
+    switch (code) {
+    case kScrollLineUp: return QAbstractSlider::SliderSingleStepSub;
+    case kScrollLineDown: return QAbstractSlider::SliderSingleStepAdd;
+    case kScrollPageUp: return QAbstractSlider::SliderPageStepSub;
+    case kScrollPageDown: return QAbstractSlider::SliderPageStepAdd;
+    case kScrollTop: return QAbstractSlider::SliderToMinimum;
+    case kScrollBottom: return QAbstractSlider::SliderToMaximum;
+    default: return QAbstractSlider::SliderNoAction;
+    }
+}
+
+// Pixels one arrow click moves a picture shown at fixed scale.
+constexpr int kGraphicsLineStep = 16;
 
 }  // namespace
 
@@ -69,13 +87,39 @@ void DocumentView::repaint_now() { viewport()->repaint(); }
 
 void DocumentView::on_scroll_action(Qt::Orientation orientation, int action) {
     const int code = scroll_code(action);
-    if (code < 0 || !showing_text()) return;
+    if (code < 0) return;
     QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    if (!showing_text()) {
+        // The picture moves with the slider, within the ranges of the view.
+        DisplayView& display = state_.display;
+        const int maximum = orientation == Qt::Vertical ? display.v_scroll_max : display.h_scroll_max;
+        const int position = std::clamp(bar->sliderPosition(), 0, std::max(0, maximum));
+        (orientation == Qt::Vertical ? display.v_scroll : display.h_scroll) = position;
+        bar->setSliderPosition(position);
+        viewport()->update();
+        return;
+    }
     TextView& view = state_.text_view;
     if (orientation == Qt::Vertical) view.scroll_vertical(code, bar->sliderPosition());
     else view.scroll_horizontal(code, bar->sliderPosition());
     // The bar shows where the view went, not where the slider alone would go.
     bar->setSliderPosition(orientation == Qt::Vertical ? view.vertical_position() : view.horizontal_position());
+}
+
+void DocumentView::refresh() {
+    if (showing_text()) state_.text_view.update_scroll_bars();
+    else sync_graphics_bars();
+    viewport()->update();
+}
+
+void DocumentView::sync_graphics_bars() {
+    const DisplayView& display = state_.display;
+    set_scroll_bar(Qt::Horizontal, display.h_scroll_max, display.h_scroll, false);
+    set_scroll_bar(Qt::Vertical, display.v_scroll_max, display.v_scroll, false);
+    horizontalScrollBar()->setSingleStep(kGraphicsLineStep);
+    verticalScrollBar()->setSingleStep(kGraphicsLineStep);
+    horizontalScrollBar()->setPageStep(std::max(1, display.client_width));
+    verticalScrollBar()->setPageStep(std::max(1, display.client_height));
 }
 
 void DocumentView::paintEvent(QPaintEvent*) {
@@ -89,21 +133,29 @@ void DocumentView::paintEvent(QPaintEvent*) {
 }
 
 void DocumentView::paint_graphics(QPainter& painter) {
-    if (state_.display.metafile.empty()) return;
     PainterContext dc(painter);
-    const QRect area = viewport()->rect();
-    play_emf(state_.display.metafile, dc, Rect{0, 0, area.width() - 1, area.height() - 1});
+    paint_display(state_, dc);
 }
 
 void DocumentView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     if (window()->isMinimized()) return;
+    DisplayView& display = state_.display;
+    display.client_width = viewport()->width();
+    display.client_height = viewport()->height();
+    update_scroll_ranges(display, state_.settings.fit_to_window != 0);
     state_.text_view.on_size(viewport()->width(), viewport()->height());
+    if (!showing_text()) sync_graphics_bars();
 }
 
 void DocumentView::keyPressEvent(QKeyEvent* event) {
-    if (showing_text() && scroll_request_for_key(event->key())) {
-        state_.text_view.scroll_by_key(event->key());
+    if (const auto request = scroll_request_for_key(event->key())) {
+        if (showing_text()) {
+            state_.text_view.scroll_by_key(event->key());
+        } else {
+            QScrollBar* bar = request->orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+            bar->triggerAction(slider_action(request->code));
+        }
         return;
     }
     event->ignore();  // the main window takes Escape and Enter

@@ -29,6 +29,9 @@ public:
     void repaint_now() override;
 
     bool showing_text() const;
+    // After the document or the view settings changed: the scroll bars of
+    // whatever is shown, and a repaint.
+    void refresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +42,7 @@ protected:
 private:
     void on_scroll_action(Qt::Orientation orientation, int action);
     void paint_graphics(QPainter& painter);
+    void sync_graphics_bars();
 
     ProgramState& state_;
     QFont font_;

@@ -3,6 +3,7 @@
 #include "core/program_state.h"
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
+#include "plot/display_metafile.h"
 
 #include <QPainter>
 
@@ -94,7 +95,12 @@ QImage document_image(const ProgramState& state) {
         QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
         if (!image.isNull()) return image;
     }
-    const auto size = pixel_size(state.display.metafile);
+    if (!has_display_metafile(state.display)) return {};
+    const DisplayView& view = state.display;
+    const auto size = view.view_width > 0 && view.view_height > 0 && view.view_width <= kMaxImageSide &&
+                              view.view_height <= kMaxImageSide
+                          ? std::optional<Size>(Size{view.view_width, view.view_height})
+                          : pixel_size(view.metafile);
     if (!size) return {};
     QImage image(size->width, size->height, QImage::Format_RGB32);
     image.fill(Qt::white);
@@ -111,7 +117,7 @@ void copy_as_bitmap(ProgramState& state) {
 
 // The clipboard gets a copy of the bytes, so the display metafile stays.
 bool copy_as_metafile(ProgramState& state) {
-    if (state.display.metafile.empty()) return false;
+    if (!has_display_metafile(state.display)) return false;
     return state.host.set_clipboard_metafile(state.display.metafile, document_image(state));
 }
 

@@ -11,6 +11,8 @@
 #include "app/version_strings.h"
 #include "core/document_command.h"
 #include "link/link_control.h"
+#include "plot/display_metafile.h"
+#include "plot/pen_colours.h"
 #include "textview/text_export.h"
 
 #include <QCloseEvent>
@@ -42,8 +44,10 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
     build_menu();
     disable_document_commands();
     load_program_settings(state_, settings_path_);
+    reset_display_view(state_.display);
     view_ = new DocumentView(state_, this);
     setCentralWidget(view_);
+    apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
     LinkContext link{state_.link, state_.settings, host_};
     prepare_link_library(link);
 }
@@ -52,7 +56,7 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
 // document goes and the link is shut down quietly.
 MainWindow::~MainWindow() {
     save_settings(state_.settings, settings_path_);
-    state_.display.metafile.clear();
+    delete_display_metafile(state_.display);
     state_.document.release();
     state_.document_type = 0;
     LinkContext link{state_.link, state_.settings, host_};
@@ -129,7 +133,10 @@ void MainWindow::run_setup() {
     SetupDialog dialog(state_.settings, window_title(), this);
     if (const auto place = take_placement()) dialog.move(*place);
     dialog.exec();
-    update();
+    if (dialog.changes().scheme_changed)
+        apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
+    update_scroll_ranges(state_.display, state_.settings.fit_to_window != 0);
+    view_->refresh();
 }
 
 void MainWindow::run_interface() {
@@ -179,7 +186,8 @@ void MainWindow::run_copy() {
 void MainWindow::finish_document_command(DocumentCommand command, int32_t length) {
     if (end_document_command(state_, command, length)) enable_document_commands();
     else disable_document_commands();
-    view_->viewport()->update();
+    update_scroll_ranges(state_.display, state_.settings.fit_to_window != 0);
+    view_->refresh();
 }
 
 
