@@ -9,10 +9,6 @@ namespace quelix {
 
 struct ProgramState;
 
-inline constexpr const char* kPrintJobName = "MarloxDoc";
-inline constexpr const char* kTextPrinterActivationError = "Printer activation error";
-inline constexpr const char* kTextCantFindPrinter = "Can't Find Printer";
-
 // The document on one page with half-inch margins, aspect ratio kept; with
 // the print dialog or on the printer last chosen.
 void print_graphics(ProgramState& state, bool with_dialog);

@@ -9,6 +9,11 @@ class QPainter;
 
 namespace quelix {
 
+// Every print job has this name; the two printer failures have these texts.
+inline constexpr const char* kPrintJobName = "MarloxDoc";
+inline constexpr const char* kTextCantFindPrinter = "Can't Find Printer";
+inline constexpr const char* kTextPrinterActivationError = "Printer activation error";
+
 class PrintTarget {
 public:
     virtual ~PrintTarget() = default;

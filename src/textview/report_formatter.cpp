@@ -1,6 +1,7 @@
 #include "textview/report_formatter.h"
 
 #include "core/program_state.h"
+#include "plot/bitmap_font.h"
 #include "textview/text_view.h"
 
 #include <algorithm>
@@ -243,6 +244,10 @@ void ReportFormatter::format_line() {
     if (!expanded_.empty()) {
         output_.longest_line = std::max(output_.longest_line, static_cast<int32_t>(expanded_.size()));
         if (output_.to_page) {
+            if (output_.page != nullptr) {
+                draw_bitmap_text(*output_.page, output_.x, output_.y, output_.character_width, output_.line_step,
+                                 expanded_, 0, output_.ink);
+            }
             output_.y += output_.line_step;
         } else if (output_.to_view && !header_block_) {
             complete_view_line(expanded_);

@@ -4,11 +4,14 @@
 // page headers of tabular data and the S2P date line.
 #pragma once
 
+#include "gfx/draw_types.h"
+
 #include <cstdint>
 #include <span>
 
 namespace quelix {
 
+class DrawContext;
 class TextView;
 struct ProgramState;
 
@@ -20,6 +23,8 @@ inline constexpr std::size_t kTitleMax = 31;
 struct ReportOutput {
     bool to_view = false;
     bool to_page = false;
+    DrawContext* page = nullptr;  // the page drawn on, with to_page
+    Colour ink{0, 0, 0};          // glyph colour on the page
     int16_t x = 0;
     int32_t y = 0;                // top of the next page line; advanced per line
     int32_t character_width = 0;  // page character cell

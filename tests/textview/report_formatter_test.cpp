@@ -2,6 +2,7 @@
 
 #include "core/headless_host.h"
 #include "core/program_state.h"
+#include "support/recording_context.h"
 #include "text_view_support.h"
 #include "textview/text_view.h"
 
@@ -69,13 +70,21 @@ TEST(ReportFormatter, ExpandedLinesStopAt200Characters) {
     EXPECT_EQ(view.line_count(), 0);  // measuring only
 }
 
-TEST(ReportFormatter, PageOutputAdvancesByLineSteps) {
+TEST(ReportFormatter, PageOutputDrawsGlyphLinesAndAdvances) {
+    test::RecordingContext page;
     TextView view;
     ReportOutput output;
     output.to_page = true;
+    output.page = &page;
+    output.x = 50;
     output.y = 100;
+    output.character_width = 12;
     output.line_step = 20;
     format_report_text(view, output, kCapturePrinterGraphics, as_bytes("HEADER ONE\r\nlonger header line two\r\n"));
+    const std::vector<std::string> drawn = page.calls_starting("stretch_dib");
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_TRUE(drawn[0].starts_with("stretch_dib 50,100 132x20")) << drawn[0];
+    EXPECT_TRUE(drawn[1].starts_with("stretch_dib 50,120 264x20")) << drawn[1];
     EXPECT_EQ(output.y, 140);
     EXPECT_EQ(output.longest_line, 22);
     EXPECT_EQ(view.line_count(), 0);
