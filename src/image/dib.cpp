@@ -112,7 +112,7 @@ DibInfo parse_dib(std::span<const uint8_t> image) {
     if (!read_header(image, d)) return d;
     if (!known(kBitCounts, static_cast<int>(d.bit_count)) || !compression_fits(d.compression, d.bit_count)) return d;
     if (d.width < 1 || d.height < 1 || d.width > kMaxDibSide || d.height > kMaxDibSide ||
-        int64_t{d.width} * d.height > kMaxDibPixels)
+        int64_t{d.width} * d.height > kMaxBitmapPixels)
         return d;
     // RLE rows are written bottom-up by definition.
     if (d.top_down && (d.compression == kBiRle8 || d.compression == kBiRle4)) return d;
@@ -133,7 +133,7 @@ DibInfo parse_dib(std::span<const uint8_t> image) {
 
 std::vector<uint8_t> make_bmp_image(const BmpLayout& layout) {
     if (layout.width < 1 || layout.height < 1 || layout.width > kMaxDibSide || layout.height > kMaxDibSide ||
-        int64_t{layout.width} * layout.height > kMaxDibPixels || layout.colours < 0 || layout.colours > 256)
+        int64_t{layout.width} * layout.height > kMaxBitmapPixels || layout.colours < 0 || layout.colours > 256)
         return {};
     const std::size_t off_bits = kBmpHeadersSize + 4 * static_cast<std::size_t>(layout.colours);
     const std::size_t size =

@@ -7,7 +7,7 @@
 //   inside the buffer: known header size (12, 16, 40, 52, 56, 64, 108, 124),
 //   1/2/4/8/16/24/32 bits, 1 plane, a colour table that fits before the
 //   pixels and is no longer than the bit count allows, uncompressed rows that fit in the buffer, sane densities and at
-//   most kMaxDibPixels pixels. Width and height are taken as 32-bit values
+//   most kMaxBitmapPixels pixels. Width and height are taken as 32-bit values
 //   (a 64000-pixel strip is a real bitmap).
 // - The toolkit operations (reduce, expand, RLE, PNG, JPEG) work on the
 //   canonical forms: info header, 1/4/8/24 bits, bottom-up rows. Bitmaps in
@@ -26,9 +26,10 @@ inline constexpr std::size_t kBmpFileHeaderSize = 14;
 inline constexpr std::size_t kBmpInfoHeaderSize = 40;
 inline constexpr std::size_t kBmpCoreHeaderSize = 12;
 inline constexpr std::size_t kBmpHeadersSize = kBmpFileHeaderSize + kBmpInfoHeaderSize;  // 54
-// Limits on what we allocate for a decoded image, checked before allocation.
+// Limits on what we allocate for a decoded image, checked before allocation
+// (smaller than what the drawing layer accepts, gfx/dib_image.h).
 inline constexpr int32_t kMaxDibSide = 65535;
-inline constexpr int64_t kMaxDibPixels = int64_t{1} << 25;
+inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 25;
 inline constexpr int32_t kMaxPixelsPerMetre = 1000000;
 
 enum DibCompression : int16_t {

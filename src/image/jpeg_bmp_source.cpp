@@ -57,7 +57,7 @@ int start_input_bmp(j_compress_ptr cinfo, BmpSource* s) {
     if (header_size < 4 || s->input_size - kBmpFileHeaderSize < header_size) return 1;
     SourceHeader h;
     if (!read_header(*s, header_size, h)) return 1;
-    if (h.width < 1 || h.height < 1 || int64_t{h.width} * h.height > kMaxDibPixels) return 1;
+    if (h.width < 1 || h.height < 1 || int64_t{h.width} * h.height > kMaxBitmapPixels) return 1;
     if (h.x_ppm > 0 && h.y_ppm > 0) {
         cinfo->density_unit = kDensityDotsPerCm;
         cinfo->X_density = static_cast<UINT16>(std::min<int32_t>(h.x_ppm / kCmPerMetre, 0xffff));

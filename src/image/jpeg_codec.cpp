@@ -191,7 +191,7 @@ bool decompress(JpegReadState& s, const std::vector<uint8_t>& bytes) {
     jpeg_calc_output_dimensions(&s.cinfo);
     const J_COLOR_SPACE space = s.cinfo.out_color_space;
     if (space != JCS_GRAYSCALE && space != JCS_RGB && space != JCS_CMYK) return false;
-    if (int64_t{s.cinfo.output_width} * s.cinfo.output_height > kMaxDibPixels) return false;
+    if (int64_t{s.cinfo.output_width} * s.cinfo.output_height > kMaxBitmapPixels) return false;
     s.image = new_bitmap(s.cinfo);
     if (s.image.empty()) return false;
     s.row.resize(static_cast<std::size_t>(s.cinfo.output_width) * s.cinfo.output_components);

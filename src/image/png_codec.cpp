@@ -82,7 +82,7 @@ bool decode_png(PngReadState& s) {
     png_read_info(s.png, s.info);
     int interlace = 0;
     png_get_IHDR(s.png, s.info, &s.width, &s.height, &s.bit_depth, &s.colour_type, &interlace, nullptr, nullptr);
-    if (int64_t{s.width} * s.height > kMaxDibPixels) return false;
+    if (int64_t{s.width} * s.height > kMaxBitmapPixels) return false;
     request_transformations(s);
     png_read_update_info(s.png, s.info);
     s.row_size = png_get_rowbytes(s.png, s.info);

@@ -18,7 +18,7 @@
 namespace quelix {
 
 // Replaces PNG bytes by a BMP file image. Returns 0, or 1 when the bytes are
-// not a PNG, are corrupt, or describe more than kMaxDibPixels pixels.
+// not a PNG, are corrupt, or describe more than kMaxBitmapPixels pixels.
 int png_to_bmp(std::vector<uint8_t>& bytes);
 
 // Replaces a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) by

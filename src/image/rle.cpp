@@ -120,6 +120,13 @@ RleRowResult rle_decode_row(ByteCursor& in, std::span<uint8_t> row, RleMode mode
         if (in.failed()) return {RleRowEnd::corrupt};
         if (count != 0) {
             if (count > capacity - x) return {RleRowEnd::corrupt};
+            if (mode == kRle8 || (x % 2 == 0 && count % 2 == 0)) {
+                // Whole bytes: a fill.
+                const int32_t at = mode == kRle8 ? x : x / 2;
+                std::fill_n(row.begin() + at, mode == kRle8 ? count : count / 2, second);
+                x += count;
+                continue;
+            }
             for (int32_t j = 0; j < count; ++j) set_pixel(row, x++, nibble_or_byte(second, j, mode), mode);
             continue;
         }
@@ -137,6 +144,11 @@ RleRowResult rle_decode_row(ByteCursor& in, std::span<uint8_t> row, RleMode mode
             const std::size_t bytes = mode == kRle8 ? pixels : (pixels + 1) / 2;
             const std::span<const uint8_t> data = in.take(bytes + bytes % 2);
             if (in.failed() || pixels > capacity - x) return {RleRowEnd::corrupt};
+            if (mode == kRle8) {
+                std::copy_n(data.begin(), pixels, row.begin() + x);
+                x += pixels;
+                continue;
+            }
             for (int32_t j = 0; j < pixels; ++j) {
                 const uint8_t byte = data[static_cast<std::size_t>(mode == kRle8 ? j : j / 2)];
                 set_pixel(row, x++, nibble_or_byte(byte, j, mode), mode);
