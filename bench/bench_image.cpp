@@ -1,8 +1,10 @@
 // Bitmap toolkit and codecs on a 1280 x 1734 8-bit analyser screen, and
 // ImageMagick's `convert` doing the same conversions for comparison (its
 // figures include starting the process and the file reads and writes).
+#include "gfx/emf_recorder.h"
 #include "image/dib.h"
 #include "image/dib_depth.h"
+#include "image/display_bitmap.h"
 #include "image/jpeg_codec.h"
 #include "image/png_codec.h"
 #include "image/rle.h"
@@ -138,6 +140,48 @@ void BM_JpegToBmp(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_JpegToBmp)->Unit(benchmark::kMillisecond);
+
+// A plot page: frame, grid, four traces of 400 points and pen-2 text
+// strokes, as the HPGL interpreter records them.
+quelix::DisplayView plot_display() {
+    using namespace quelix;
+    EmfRecorder rec(7750, 10500);
+    const ObjectId grid = rec.create_pen(PenStyle::solid, 1, {0, 0, 0});
+    rec.select_object(grid);
+    for (int32_t x = 500; x <= 7250; x += 675) {
+        rec.move_to({x, 1500});
+        rec.line_to({x, 9000});
+    }
+    for (int32_t y = 1500; y <= 9000; y += 750) {
+        rec.move_to({500, y});
+        rec.line_to({7250, y});
+    }
+    const Colour pens[] = {{255, 0, 0}, {0, 128, 0}, {0, 0, 255}, {200, 0, 200}};
+    for (int t = 0; t < 4; ++t) {
+        rec.select_object(rec.create_pen(PenStyle::solid, 1, pens[t]));
+        rec.move_to({500, 3000 + 1200 * t});
+        for (int i = 1; i <= 400; ++i) rec.line_to({500 + i * 17, 3000 + 1200 * t + (i * 37 * (t + 1)) % 900});
+    }
+    for (int c = 0; c < 600; ++c) {
+        const int32_t x = 500 + (c % 80) * 84;
+        const int32_t y = 9300 + (c / 80) * 150;
+        rec.move_to({x, y});
+        rec.line_to({x + 60, y + 100});
+    }
+    DisplayView view;
+    view.metafile = rec.finish();
+    view.frame_width = 7750;
+    view.frame_height = 10500;
+    view.view_width = 1280;
+    view.view_height = 1734;
+    return view;
+}
+
+void BM_RenderDisplayBitmap(benchmark::State& state) {
+    const quelix::DisplayView view = plot_display();
+    for (auto _ : state) benchmark::DoNotOptimize(quelix::render_display_bitmap(view));
+}
+BENCHMARK(BM_RenderDisplayBitmap)->Unit(benchmark::kMillisecond);
 
 // ImageMagick on the same image, read from and written to files.
 struct MagickFiles {
