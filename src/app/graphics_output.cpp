@@ -4,6 +4,7 @@
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
 #include "plot/display_metafile.h"
+#include "textview/text_printer.h"
 
 #include <QPainter>
 
@@ -66,20 +67,18 @@ void print_display(const ProgramState& state, PrintTarget& target) {
 void print_graphics(ProgramState& state, bool with_dialog) {
     Host& host = state.host;
     host.set_wait_cursor();
-    PrinterResult printer = host.open_printer(with_dialog);
-    if (printer.choice != PrinterChoice::chosen || !printer.target) {
-        if (printer.choice == PrinterChoice::not_found) report_failure(host, kTextCantFindPrinter);
+    const std::unique_ptr<PrintTarget> target = with_dialog ? choose_printer(host) : default_printer_dc(host);
+    if (!target) {
         host.restore_cursor();
         return;
     }
-    PrintTarget& target = *printer.target;
-    if (!target.start(kPrintJobName)) {
+    if (!target->start(kPrintJobName)) {
         host.restore_cursor();
         host.show_message(kTextPrinterActivationError);
     } else {
-        print_display(state, target);
+        print_display(state, *target);
     }
-    target.finish();
+    target->finish();
     host.restore_cursor();
 }
 

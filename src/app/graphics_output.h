@@ -3,6 +3,8 @@
 // through Host, so it runs headless too.
 #pragma once
 
+#include "core/print_target.h"
+
 #include <QImage>
 
 namespace quelix {

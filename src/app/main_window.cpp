@@ -14,6 +14,7 @@
 #include "plot/display_metafile.h"
 #include "plot/pen_colours.h"
 #include "textview/text_export.h"
+#include "textview/text_printer.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -150,7 +151,8 @@ void MainWindow::run_interface() {
 
 void MainWindow::run_print() {
     state_.busy = 1;
-    if (!is_text_document(state_.document_type)) print_graphics(state_, true);
+    if (is_text_document(state_.document_type)) print(state_, true);
+    else print_graphics(state_, true);
     state_.busy = 0;
     view_->viewport()->update();
 }

@@ -64,6 +64,17 @@ TEST_F(Commands, GreyedAcceleratorsDoNothingAndEnabledOnesRun) {
     EXPECT_EQ(window.state().busy, 0);
 }
 
+TEST_F(Commands, PrintChoosesTextOrGraphicsPrintingByDocumentType) {
+    host.printer.path = dir / "text.pdf";
+    show_text_document();
+    window.run_command(kCmdPrint);
+    EXPECT_EQ(host.print_dialogs, 1);
+    EXPECT_EQ(host.print_jobs, std::vector<std::string>{"MarloxDoc"});
+    EXPECT_GT(std::filesystem::file_size(host.printer.path), 0u);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(window.state().busy, 0);
+}
+
 TEST_F(Commands, CommandsAreIgnoredWhileBusy) {
     show_graphics_document();
     host.printer.path = dir / "out.pdf";
