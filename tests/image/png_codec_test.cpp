@@ -13,8 +13,8 @@ using Bytes = std::vector<uint8_t>;
 using test::make_bitmap;
 using test::make_png;
 using test::pixel_at;
-using test::png_spec;
-using test::PngSpec;
+using test::png_shape;
+using test::PngShape;
 
 // Pixel bytes of the top row of a 24-bit BMP, blue-green-red.
 Bytes top_row(const Bytes& bmp, std::size_t count) {
@@ -24,8 +24,8 @@ Bytes top_row(const Bytes& bmp, std::size_t count) {
 }
 
 TEST(PngToBmp, AlphaIsCompositedOverGrey) {
-    PngSpec spec = png_spec(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{200, 100, 0, 128, 1, 2, 3, 0, 10, 20, 30, 255}});
-    Bytes bytes = make_png(spec);
+    PngShape shape = png_shape(3, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{200, 100, 0, 128, 1, 2, 3, 0, 10, 20, 30, 255}});
+    Bytes bytes = make_png(shape);
     ASSERT_EQ(png_to_bmp(bytes), 0);
     const DibInfo info = parse_dib(bytes);
     ASSERT_EQ(info.invalid, 0);
@@ -34,15 +34,15 @@ TEST(PngToBmp, AlphaIsCompositedOverGrey) {
 }
 
 TEST(PngToBmp, SixteenBitSamplesKeepTheirHighByte) {
-    PngSpec spec = png_spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}});
-    Bytes bytes = make_png(spec);
+    PngShape shape = png_shape(1, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0x56, 0x78, 0x9a, 0xbc}});
+    Bytes bytes = make_png(shape);
     ASSERT_EQ(png_to_bmp(bytes), 0);
     EXPECT_EQ(top_row(bytes, 3), (Bytes{0x9a, 0x56, 0x12}));
 }
 
 TEST(PngToBmp, OneBitGreyBecomesBlackAndWhiteRgb) {
-    PngSpec spec = png_spec(10, 2, PNG_COLOR_TYPE_GRAY, 1, {{0xa0, 0x40}, {0xff, 0xc0}});
-    Bytes bytes = make_png(spec);
+    PngShape shape = png_shape(10, 2, PNG_COLOR_TYPE_GRAY, 1, {{0xa0, 0x40}, {0xff, 0xc0}});
+    Bytes bytes = make_png(shape);
     ASSERT_EQ(png_to_bmp(bytes), 0);
     const DibInfo info = parse_dib(bytes);
     EXPECT_EQ(info.bit_count, 24);
@@ -55,20 +55,20 @@ TEST(PngToBmp, OneBitGreyBecomesBlackAndWhiteRgb) {
 }
 
 TEST(PngToBmp, LowDepthGreyTransparencyIsComposited) {
-    PngSpec spec = png_spec(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0x70}});  // values 1 and 3
-    spec.grey_trns = true;
-    spec.grey_trns_value = 3;
-    Bytes bytes = make_png(spec);
+    PngShape shape = png_shape(2, 1, PNG_COLOR_TYPE_GRAY, 2, {{0x70}});  // values 1 and 3
+    shape.grey_trns = true;
+    shape.grey_trns_value = 3;
+    Bytes bytes = make_png(shape);
     ASSERT_EQ(png_to_bmp(bytes), 0);
     EXPECT_EQ(top_row(bytes, 6), (Bytes{0x55, 0x55, 0x55, 64, 64, 64}));
 }
 
 TEST(PngToBmp, FourBitPaletteOfWidthFiveKeepsDepthAndPalette) {
-    PngSpec spec = png_spec(5, 2, PNG_COLOR_TYPE_PALETTE, 4, {{0x01, 0x23, 0x40}, {0x55, 0x55, 0x50}});
+    PngShape shape = png_shape(5, 2, PNG_COLOR_TYPE_PALETTE, 4, {{0x01, 0x23, 0x40}, {0x55, 0x55, 0x50}});
     for (int i = 0; i < 6; ++i)
-        spec.palette.push_back({static_cast<uint8_t>(i * 40), static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i)});
-    spec.trns = {0, 0, 0};  // ignored for palette images
-    Bytes bytes = make_png(spec);
+        shape.palette.push_back({static_cast<uint8_t>(i * 40), static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i)});
+    shape.trns = {0, 0, 0};  // ignored for palette images
+    Bytes bytes = make_png(shape);
     ASSERT_EQ(png_to_bmp(bytes), 0);
     const DibInfo info = parse_dib(bytes);
     ASSERT_EQ(info.invalid, 0);
@@ -84,9 +84,9 @@ TEST(PngToBmp, FourBitPaletteOfWidthFiveKeepsDepthAndPalette) {
 }
 
 TEST(PngToBmp, TwoBitPaletteWidensToFourBits) {
-    PngSpec spec = png_spec(5, 1, PNG_COLOR_TYPE_PALETTE, 2, {{0x1b, 0x80}});  // 0 1 2 3 2
-    spec.palette = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
-    Bytes bytes = make_png(spec);
+    PngShape shape = png_shape(5, 1, PNG_COLOR_TYPE_PALETTE, 2, {{0x1b, 0x80}});  // 0 1 2 3 2
+    shape.palette = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}};
+    Bytes bytes = make_png(shape);
     ASSERT_EQ(png_to_bmp(bytes), 0);
     const DibInfo info = parse_dib(bytes);
     EXPECT_EQ(info.bit_count, 4);
@@ -95,7 +95,7 @@ TEST(PngToBmp, TwoBitPaletteWidensToFourBits) {
 }
 
 TEST(PngToBmp, BadInputIsRefusedAndLeftAlone) {
-    PngSpec good = png_spec(4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<Bytes>(4, Bytes(4, 9)));
+    PngShape good = png_shape(4, 4, PNG_COLOR_TYPE_GRAY, 8, std::vector<Bytes>(4, Bytes(4, 9)));
     const Bytes png = make_png(good);
     struct Case {
         const char* name;
@@ -105,7 +105,7 @@ TEST(PngToBmp, BadInputIsRefusedAndLeftAlone) {
     crc[30] ^= 1;  // inside IHDR
     Bytes data = png;
     data[data.size() - 20] ^= 0x55;  // inside IDAT
-    const Bytes wide = make_png(png_spec(70000, 1, PNG_COLOR_TYPE_GRAY, 1, {Bytes(8750, 0)}));
+    const Bytes wide = make_png(png_shape(70000, 1, PNG_COLOR_TYPE_GRAY, 1, {Bytes(8750, 0)}));
     ASSERT_FALSE(wide.empty());
     for (const Case& c : {Case{"not a PNG", {'B', 'M', 0, 0, 0, 0, 0, 0, 0}}, Case{"signature only", Bytes(png.begin(), png.begin() + 8)},
                           Case{"cut short", Bytes(png.begin(), png.end() - 30)}, Case{"header CRC", crc},

@@ -10,7 +10,7 @@
 
 namespace quelix::test {
 
-struct PngSpec {
+struct PngShape {
     uint32_t width = 0;
     uint32_t height = 0;
     int colour_type = PNG_COLOR_TYPE_RGB;
@@ -22,15 +22,15 @@ struct PngSpec {
     uint16_t grey_trns_value = 0;
 };
 
-inline PngSpec png_spec(uint32_t width, uint32_t height, int colour_type, int bit_depth,
+inline PngShape png_shape(uint32_t width, uint32_t height, int colour_type, int bit_depth,
                         std::vector<std::vector<uint8_t>> rows) {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colour_type = colour_type;
-    spec.bit_depth = bit_depth;
-    spec.rows = std::move(rows);
-    return spec;
+    PngShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.colour_type = colour_type;
+    shape.bit_depth = bit_depth;
+    shape.rows = std::move(rows);
+    return shape;
 }
 
 namespace detail {
@@ -39,7 +39,7 @@ inline void append_png(png_structp png, png_bytep data, png_size_t length) {
     out->insert(out->end(), data, data + length);
 }
 inline void no_flush(png_structp) {}
-inline bool write_png(const PngSpec& spec, std::vector<uint8_t>& out, std::vector<png_bytep>& rows) {
+inline bool write_png(const PngShape& shape, std::vector<uint8_t>& out, std::vector<png_bytep>& rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
@@ -47,14 +47,14 @@ inline bool write_png(const PngSpec& spec, std::vector<uint8_t>& out, std::vecto
         return false;
     }
     png_set_write_fn(png, &out, append_png, no_flush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bit_depth, spec.colour_type, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, shape.width, shape.height, shape.bit_depth, shape.colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty()) png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
-    if (spec.grey_trns) {
+    if (!shape.palette.empty())
+        png_set_PLTE(png, info, shape.palette.data(), static_cast<int>(shape.palette.size()));
+    if (!shape.trns.empty()) png_set_tRNS(png, info, shape.trns.data(), static_cast<int>(shape.trns.size()), nullptr);
+    if (shape.grey_trns) {
         png_color_16 key{};
-        key.gray = spec.grey_trns_value;
+        key.gray = shape.grey_trns_value;
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
@@ -65,11 +65,11 @@ inline bool write_png(const PngSpec& spec, std::vector<uint8_t>& out, std::vecto
 }
 }  // namespace detail
 
-inline std::vector<uint8_t> make_png(PngSpec spec) {
+inline std::vector<uint8_t> make_png(PngShape shape) {
     std::vector<png_bytep> rows;
-    for (auto& r : spec.rows) rows.push_back(r.data());
+    for (auto& r : shape.rows) rows.push_back(r.data());
     std::vector<uint8_t> out;
-    if (!detail::write_png(spec, out, rows)) out.clear();
+    if (!detail::write_png(shape, out, rows)) out.clear();
     return out;
 }
 
