@@ -41,12 +41,19 @@ public:
         scale_y_ = (target.bottom - target.top) / ((header.frame.bottom - header.frame.top) * px_per_y);
         target_left_ = target.left;
         target_top_ = target.top;
+        update_mapping();
+    }
+
+    // The file's mapping followed by the frame-to-target one, as one map.
+    void update_mapping() {
+        const Affine meta = meta_.to_device_affine();
+        map_ = {meta.scale_x * scale_x_, target_left_ + (meta.offset_x - frame_left_) * scale_x_,
+                meta.scale_y * scale_y_, target_top_ + (meta.offset_y - frame_top_) * scale_y_};
     }
 
     Point map(Point p) const {
-        const PointF d = meta_.to_device({static_cast<double>(p.x), static_cast<double>(p.y)});
-        return {static_cast<int32_t>(std::lround(target_left_ + (d.x - frame_left_) * scale_x_)),
-                static_cast<int32_t>(std::lround(target_top_ + (d.y - frame_top_) * scale_y_))};
+        const PointF t = map_.apply(p.x, p.y);
+        return {round_coordinate(t.x), round_coordinate(t.y)};
     }
     Rect map(const Rect& r) const {
         const Point a = map(Point{r.left, r.top});
@@ -84,6 +91,7 @@ public:
     ObjectId current_pen_ = 0, current_brush_ = 0;
     double frame_left_ = 0, frame_top_ = 0, scale_x_ = 1, scale_y_ = 1;
     double target_left_ = 0, target_top_ = 0;
+    Affine map_;
 };
 
 using CheckFn = bool (*)(const RecordView&, const EmfHeader&);
@@ -173,12 +181,28 @@ void play_stretch_mode(Player& p, const RecordView& r) {
 void play_map_mode(Player& p, const RecordView& r) {
     const uint32_t mode = r.u32(8);
     if (mode >= 1 && mode <= 8) p.meta_.set_map_mode(static_cast<MapMode>(mode));
+    p.update_mapping();
 }
 
-void play_window_ext(Player& p, const RecordView& r) { p.meta_.set_window_ext({r.i32(8), r.i32(12)}); }
-void play_window_org(Player& p, const RecordView& r) { p.meta_.set_window_org(r.point(8)); }
-void play_viewport_ext(Player& p, const RecordView& r) { p.meta_.set_viewport_ext({r.i32(8), r.i32(12)}); }
-void play_viewport_org(Player& p, const RecordView& r) { p.meta_.set_viewport_org(r.point(8)); }
+void play_window_ext(Player& p, const RecordView& r) {
+    p.meta_.set_window_ext({r.i32(8), r.i32(12)});
+    p.update_mapping();
+}
+
+void play_window_org(Player& p, const RecordView& r) {
+    p.meta_.set_window_org(r.point(8));
+    p.update_mapping();
+}
+
+void play_viewport_ext(Player& p, const RecordView& r) {
+    p.meta_.set_viewport_ext({r.i32(8), r.i32(12)});
+    p.update_mapping();
+}
+
+void play_viewport_org(Player& p, const RecordView& r) {
+    p.meta_.set_viewport_org(r.point(8));
+    p.update_mapping();
+}
 
 void play_bit_blt(Player& p, const RecordView& r) {
     // Only the sourceless form (PatBlt with the brush) is drawn.
@@ -222,10 +246,17 @@ constexpr std::array kRules{
     RecordRule{emf::kStretchDIBits, emf::kStretchDIBitsSize, check_stretch_dibits, play_stretch_dibits},
 };
 
+// Record types up to 127 index the rules directly (0: no rule).
+constexpr uint32_t kIndexedTypes = 128;
+constexpr auto kRuleIndex = [] {
+    std::array<uint8_t, kIndexedTypes> index{};
+    for (std::size_t i = 0; i < kRules.size(); ++i) index[kRules[i].type] = static_cast<uint8_t>(i + 1);
+    return index;
+}();
+
 const RecordRule* rule_for(uint32_t type) {
-    for (const RecordRule& rule : kRules)
-        if (rule.type == type) return &rule;
-    return nullptr;
+    if (type >= kIndexedTypes || kRuleIndex[type] == 0) return nullptr;
+    return &kRules[kRuleIndex[type] - 1];
 }
 
 // Calls `visit` for every record after the header up to EOF; false when the

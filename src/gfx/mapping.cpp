@@ -62,6 +62,11 @@ PointF Mapping::to_device(PointF logical) const {
             (logical.y - window_org_.y) * scale_y() + viewport_org_.y};
 }
 
+Affine Mapping::to_device_affine() const {
+    const double sx = scale_x(), sy = scale_y();
+    return {sx, viewport_org_.x - window_org_.x * sx, sy, viewport_org_.y - window_org_.y * sy};
+}
+
 PointF Mapping::to_logical(PointF device) const {
     return {(device.x - viewport_org_.x) / scale_x() + window_org_.x,
             (device.y - viewport_org_.y) / scale_y() + window_org_.y};

@@ -7,6 +7,15 @@
 
 namespace quelix {
 
+// Nearest integer, kept inside GDI's 27-bit coordinate range (a plain
+// conversion: this runs for every point drawn).
+inline int32_t round_coordinate(double v) {
+    constexpr double kLimit = (1 << 27) - 1;
+    if (!(v > -kLimit)) return v != v ? 0 : -static_cast<int32_t>(kLimit);
+    if (v > kLimit) return static_cast<int32_t>(kLimit);
+    return static_cast<int32_t>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
 // A device's size in pixels and millimetres; the metric map modes need it.
 struct DeviceMetrics {
     int32_t width_px = 0, height_px = 0, width_mm = 0, height_mm = 0;
@@ -17,6 +26,12 @@ inline constexpr DeviceMetrics kReferenceDevice{1920, 1440, 508, 381};
 
 struct PointF {
     double x = 0, y = 0;
+};
+
+// x' = x * scale_x + offset_x, the same for y.
+struct Affine {
+    double scale_x = 1, offset_x = 0, scale_y = 1, offset_y = 0;
+    PointF apply(double x, double y) const { return {x * scale_x + offset_x, y * scale_y + offset_y}; }
 };
 
 class Mapping {
@@ -35,6 +50,8 @@ public:
     double scale_x() const;
     double scale_y() const;
     PointF to_device(PointF logical) const;
+    // to_device as one affine map, for callers that map many points.
+    Affine to_device_affine() const;
     PointF to_logical(PointF device) const;
 
 private:

@@ -38,6 +38,32 @@ double seen_angle(QPointF centre, QPointF p) {
     return std::atan2(centre.y() - p.y(), p.x() - centre.x()) * 180.0 / std::numbers::pi;
 }
 
+// Runs of consecutive points on one column (or row) become first, lowest,
+// highest, last: the segments between them span the same pixels.
+void compress_runs(std::vector<QPoint>& points, bool columns) {
+    const auto along = [columns](const QPoint& p) { return columns ? p.x() : p.y(); };
+    const auto across = [columns](const QPoint& p) { return columns ? p.y() : p.x(); };
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < points.size();) {
+        std::size_t end = i + 1;
+        while (end < points.size() && along(points[end]) == along(points[i])) ++end;
+        if (end - i <= 4) {
+            for (std::size_t k = i; k < end; ++k) points[out++] = points[k];
+        } else {
+            const auto [low, high] = std::minmax_element(points.begin() + static_cast<std::ptrdiff_t>(i),
+                                                         points.begin() + static_cast<std::ptrdiff_t>(end),
+                                                         [&](const QPoint& a, const QPoint& b) { return across(a) < across(b); });
+            const QPoint first = points[i], lowest = *low, highest = *high, last = points[end - 1];
+            points[out++] = first;
+            points[out++] = lowest;
+            points[out++] = highest;
+            points[out++] = last;
+        }
+        i = end;
+    }
+    points.resize(out);
+}
+
 }  // namespace
 
 PainterContext::PainterContext(QPainter& painter)
@@ -47,20 +73,26 @@ PainterContext::PainterContext(QPainter& painter)
       brush_(Qt::white),
       pen_id_(stock_object(StockObject::black_pen)),
       brush_id_(stock_object(StockObject::white_brush)) {
+    update_mapping();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
 }
 
 PainterContext::~PainterContext() { flush(); }
 
+void PainterContext::update_mapping() {
+    flush();
+    to_device_ = mapping_.to_device_affine();
+}
+
 QPointF PainterContext::device_f(Point p) const {
-    const PointF d = mapping_.to_device({static_cast<double>(p.x), static_cast<double>(p.y)});
+    const PointF d = to_device_.apply(p.x, p.y);
     return {d.x, d.y};
 }
 
 QPoint PainterContext::device(Point p) const {
-    const QPointF d = device_f(p);
-    return {static_cast<int>(std::lround(d.x())), static_cast<int>(std::lround(d.y()))};
+    const PointF d = to_device_.apply(p.x, p.y);
+    return {round_coordinate(d.x), round_coordinate(d.y)};
 }
 
 QRect PainterContext::device_rect(const Rect& r) const {
@@ -72,8 +104,20 @@ QRect PainterContext::device_rect(const Rect& r) const {
 
 void PainterContext::flush() {
     if (polyline_.size() >= 2) {
-        painter_.setPen(pen_);
-        painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
+        // A solid one-pixel line covers the same pixels with its runs along
+        // one row or column cut to their ends and extremes, and drawing the
+        // same line again in the same pen changes nothing: shrunk pictures
+        // (thick passes, dense traces) draw far fewer segments.
+        if (pen_.style() == Qt::SolidLine && pen_.isCosmetic()) {
+            compress_runs(polyline_, true);
+            compress_runs(polyline_, false);
+        }
+        if (polyline_ != last_polyline_ || pen_ != last_pen_) {
+            painter_.setPen(pen_);
+            painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
+            last_polyline_.swap(polyline_);
+            last_pen_ = pen_;
+        }
     }
     polyline_.clear();
 }
@@ -193,28 +237,28 @@ void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<c
 }
 
 void PainterContext::set_map_mode(MapMode mode) {
-    flush();
     mapping_.set_map_mode(mode);
+    update_mapping();
 }
 
 void PainterContext::set_window_org(Point origin) {
-    flush();
     mapping_.set_window_org(origin);
+    update_mapping();
 }
 
 void PainterContext::set_window_ext(Size extent) {
-    flush();
     mapping_.set_window_ext(extent);
+    update_mapping();
 }
 
 void PainterContext::set_viewport_org(Point origin) {
-    flush();
     mapping_.set_viewport_org(origin);
+    update_mapping();
 }
 
 void PainterContext::set_viewport_ext(Size extent) {
-    flush();
     mapping_.set_viewport_ext(extent);
+    update_mapping();
 }
 
 }  // namespace quelix

@@ -57,8 +57,11 @@ private:
     QPoint device(Point p) const;
     QRect device_rect(const Rect& r) const;
 
+    void update_mapping();
+
     QPainter& painter_;
     Mapping mapping_;
+    Affine to_device_;
     std::vector<Object> objects_{Object{}};  // index 0 unused
     QPen pen_;
     QBrush brush_;
@@ -67,6 +70,8 @@ private:
     StretchMode stretch_mode_ = StretchMode::black_on_white;
     // Consecutive line_to calls become one polyline in device pixels.
     std::vector<QPoint> polyline_;
+    std::vector<QPoint> last_polyline_;
+    QPen last_pen_;
 };
 
 }  // namespace quelix

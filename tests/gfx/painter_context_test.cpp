@@ -47,6 +47,27 @@ TEST(PainterContext, LinesStayOnePixelWideWhenScaled) {
     EXPECT_EQ(dark_pixels(image), 100);
 }
 
+TEST(PainterContext, DensePolylinesCoverTheSamePixelsAsWhenDrawnWhole) {
+    // Many points per pixel column and row, as a shrunk trace has.
+    std::vector<Point> points;
+    for (int i = 0; i < 400; ++i) points.push_back({i / 7, 20 + ((i * 37) % 23) - ((i / 3) % 5)});
+    for (int i = 0; i < 200; ++i) points.push_back({57 - ((i * 13) % 9), 40 + i / 9});
+    const QImage drawn = paint(80, 80, [&](DrawContext& dc) {
+        dc.move_to(points[0]);
+        for (const Point& p : points) dc.line_to(p);
+    });
+    QImage reference(80, 80, QImage::Format_RGB32);
+    reference.fill(Qt::white);
+    {
+        QPainter painter(&reference);
+        painter.setPen(QPen(Qt::black, 0));
+        QPolygon polyline;
+        for (const Point& p : points) polyline << QPoint(p.x, p.y);
+        painter.drawPolyline(polyline);
+    }
+    EXPECT_EQ(drawn, reference);
+}
+
 TEST(PainterContext, ShrinkingBlackOnWhiteKeepsThinInk) {
     // One dark column in 16 that a 4-pixel-wide nearest-neighbour sample misses.
     const test::OneBitDib dib = test::one_bit_dib(16, 16, [](int x, int) { return x == 1; });

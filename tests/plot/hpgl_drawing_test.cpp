@@ -1,0 +1,199 @@
+#include "plot/pen_colours.h"
+#include "plot_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quelix {
+namespace {
+
+using test::PlotRun;
+using Calls = std::vector<std::string>;
+
+TEST(HpglDrawing, ThickPenDrawsFivePassesAfterADot) {
+    PlotRun run("IN;SP2;PA1000,1000;PD;PA2000,1000;");
+    EXPECT_EQ(run.dc.calls_starting("set_pixel"), Calls{"set_pixel 1279,750 colour=204,127,50"});
+    EXPECT_EQ(run.dc.calls_starting("move_to"),
+              (Calls{"move_to 1277,748", "move_to 1278,749", "move_to 1280,751", "move_to 1281,752", "move_to 1279,750"}));
+    EXPECT_EQ(run.dc.calls_starting("line_to"),
+              (Calls{"line_to 1277,1748", "line_to 1278,1749", "line_to 1280,1751", "line_to 1281,1752",
+                     "line_to 1279,1750"}));
+    EXPECT_EQ(PlotRun("IN;SP1;PA1000,1000;PD;PA2000,1000;").dc.count("line_to"), 1u);
+    EXPECT_EQ(PlotRun("IN;BA0;PA1000,1000;PD;PA2000,1000;").dc.count("line_to"), 5u);
+}
+
+TEST(HpglDrawing, OffPagePenUpSuppressesTheDot) {
+    EXPECT_EQ(PlotRun("PU-207,2;PD;").dc.count("set_pixel"), 0u);
+    EXPECT_EQ(PlotRun("PU100,2;PD;").dc.count("set_pixel"), 1u);
+}
+
+TEST(HpglDrawing, OffPagePolylinesAreSkippedOnlyWhenSuppressed) {
+    EXPECT_EQ(PlotRun("SP1;PU0,0;PD-300,10,100,100;", true).dc.count("line_to"), 0u);
+    EXPECT_EQ(PlotRun("SP1;PU0,0;PD-300,10,100,100;", false).dc.count("line_to"), 2u);
+    // A skipped polyline leaves the pen where it was.
+    PlotRun run("SP1;PU0,0;PD-300,10,100,100;", true);
+    EXPECT_EQ(run.plot.pen_x, 279);
+}
+
+TEST(HpglDrawing, ScaledOriginLandsOnP1) {
+    PlotRun run("SC0,100,0,100;PU0,0;");
+    EXPECT_EQ(run.plot.pen_x, 279);
+    EXPECT_EQ(run.plot.pen_y, 10250);
+}
+
+TEST(HpglDrawing, ScWithOnePairKeepsTheYLimits) {
+    PlotRun run("SC0,100,0,100;SC0,1000;PU1000,100;");
+    EXPECT_EQ(run.plot.pen_x, 7479);  // y 100 is still P2's y
+    EXPECT_EQ(run.plot.pen_y, 250);
+}
+
+TEST(HpglDrawing, PensAreCreatedOnlyWhenPenOrStyleChanges) {
+    EXPECT_EQ(PlotRun("LT2;LT3;").dc.count("create_pen"), 1u);
+    EXPECT_EQ(PlotRun("LT2;LT3;").dc.calls_starting("create_pen")[0].find("style=1") != std::string::npos, true);
+    EXPECT_EQ(PlotRun("LT;LT0;").dc.count("create_pen"), 0u);
+    // Each pen selection replaces the drawing pen and deletes the old one.
+    PlotRun run("SP1;SP2;");
+    EXPECT_EQ(run.dc.count("create_pen"), 2u);
+    EXPECT_EQ(run.dc.count("delete"), 2u);
+}
+
+struct PenSelection {
+    const char* text;
+    int32_t number;
+    Colour colour;
+};
+
+class PenSelect : public testing::TestWithParam<PenSelection> {};
+
+TEST_P(PenSelect, TakesTheTableColour) {
+    PlotRun run(GetParam().text);
+    EXPECT_EQ(run.plot.pen_number, GetParam().number);
+    EXPECT_EQ(run.plot.pen_colour, GetParam().colour);
+    EXPECT_EQ(run.plot.font_ink, GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PenSelect,
+                         testing::Values(PenSelection{"SP;", 0, {0, 0, 0}}, PenSelection{"SP3;", 3, {35, 107, 142}},
+                                         PenSelection{"BA5;", 15, {188, 143, 143}},
+                                         PenSelection{"BD3;", 43, {255, 0, 0}},
+                                         PenSelection{"SG4;", 4, {50, 204, 50}},
+                                         PenSelection{"SP99;", 99, {0, 0, 0}},    // outside the table: black
+                                         PenSelection{"SP-5;", -5, {0, 0, 0}}));
+
+TEST(HpglDrawing, LabelLimitFollowsPenUpMoves) {
+    // Drawing x = plotter y + 279.
+    EXPECT_TRUE(PlotRun("PU1000,7421;").plot.labels_off_page);
+    EXPECT_FALSE(PlotRun("PU1000,7421;PU1000,6721;").plot.labels_off_page);
+    EXPECT_TRUE(PlotRun("PU340,1000;").plot.labels_off_page);  // drawing y 10410
+}
+
+TEST(HpglDrawing, RelativePlotIsOnePlainStroke) {
+    PlotRun run("SP2;PU1000,1000;PD;PR100,0;");
+    EXPECT_EQ(run.dc.count("line_to"), 1u);
+    EXPECT_EQ(run.dc.calls_starting("line_to")[0], "line_to 1279,850");
+}
+
+TEST(HpglDrawing, CircleStaysAroundThePen) {
+    PlotRun run("PU1000,1000;CI100;");
+    EXPECT_EQ(run.dc.calls_starting("ellipse"), Calls{"ellipse 1179,650,1379,850"});
+    EXPECT_EQ(run.plot.pen_x, 1279);
+}
+
+TEST(HpglDrawing, RectangleWithPenUpKeepsPenUp) {
+    PlotRun run("SP1;PU1000,1000;EA5000,5000;");
+    EXPECT_TRUE(run.plot.pen_up);
+    EXPECT_EQ(run.dc.calls_starting("line_to"),
+              (Calls{"line_to 1279,750", "line_to 1279,4750", "line_to 5279,4750", "line_to 5279,750",
+                     "line_to 1279,750"}));
+    EXPECT_EQ(run.plot.pen_x, 1279);
+    // ER: the corner relative to the pen.
+    EXPECT_EQ(PlotRun("SP1;PU1000,1000;ER4000,4000;").dc.calls_starting("line_to"),
+              run.dc.calls_starting("line_to"));
+}
+
+TEST(HpglDrawing, WedgeIsAnArcAndTwoRadii) {
+    PlotRun run("SP1;PU1000,1000;EW500,0,-90;");
+    ASSERT_EQ(run.dc.count("arc"), 1u);
+    // Centre (1279, 750) in device units; the arc from -90 to 0 degrees (its
+    // end truncates from 1278.99...).
+    EXPECT_EQ(run.dc.calls_starting("arc")[0], "arc 779,250,1779,1250 from 779,750 to 1278,1250");
+    EXPECT_EQ(run.dc.count("line_to"), 2u);
+    EXPECT_EQ(run.plot.pen_x, 1279);
+    EXPECT_TRUE(run.plot.pen_up);
+}
+
+TEST(HpglDrawing, ArcsTurnCounterClockwiseFromThePen) {
+    // Centre 100 units to the right of the pen on the page, a half turn.
+    PlotRun run("SP1;PU1000,1000;PD;AA1000,1100,180;");
+    ASSERT_EQ(run.dc.count("arc"), 1u);
+    EXPECT_EQ(run.dc.calls_starting("arc")[0], "arc 1279,650,1479,850 from 1279,750 to 1479,750");
+    // A negative angle gives the same box with the ends swapped.
+    PlotRun back("SP1;PU1000,1000;PD;AA1000,1100,-180;");
+    EXPECT_EQ(back.dc.calls_starting("arc")[0], "arc 1279,650,1479,850 from 1479,750 to 1279,750");
+    // AR: the centre relative to the pen, as a displacement.
+    EXPECT_EQ(PlotRun("SP1;PU1000,1000;PD;AR0,100,180;").dc.calls_starting("arc"), run.dc.calls_starting("arc"));
+    // Pen up: the pen moves along the arc without drawing.
+    PlotRun up("PU1000,1000;AA1000,1100,180;");
+    EXPECT_EQ(up.dc.count("arc"), 0u);
+    EXPECT_EQ(static_cast<int>(up.plot.pen_x), 1479);
+}
+
+TEST(HpglDrawing, ZeroTicksDrawInPlace) {
+    PlotRun run("SP1;PU1000,1000;TL;XT;");
+    EXPECT_EQ(run.plot.pen_x, 1279);
+    EXPECT_EQ(run.plot.pen_y, 9750);
+    for (const std::string& call : run.dc.calls_starting("line_to")) EXPECT_EQ(call, "line_to 1279,750");
+}
+
+TEST(HpglDrawing, TicksHaveThePercentLengths) {
+    // 10 % of P2y - P1y = 720 units each way along y (drawing x).
+    PlotRun run("SP1;PU1000,1000;TL10,10;XT;");
+    EXPECT_EQ(run.dc.calls_starting("line_to"), (Calls{"line_to 559,750", "line_to 1999,750"}));
+    PlotRun yt("SP1;PU1000,1000;TL10,0;YT;");
+    EXPECT_EQ(yt.dc.calls_starting("line_to"), (Calls{"line_to 1279,1750", "line_to 1279,750"}));
+}
+
+TEST(HpglDrawing, InputWindowMovesWithP1) {
+    PlotRun run("IN;IP1000,1000;");
+    EXPECT_EQ(run.plot.p2_x, 11000);
+    EXPECT_EQ(run.plot.p2_y, 8200);
+    EXPECT_EQ(PlotRun("IP1,2,3,4;IP;").plot.p2_x, 10250);
+}
+
+TEST(HpglDrawing, SamePlotTwiceIsIdentical) {
+    const char* text = "SP2;PU100,100;PD500,500;LT3;SC0,10,0,10;PA5,5;CI2;SI0.5,0.5;LBHi\x03";
+    PlotRun first(text);
+    PlotRun second(text);
+    EXPECT_EQ(first.dc.calls, second.dc.calls);
+}
+
+TEST(PenColours, SchemeAndInstrumentColours) {
+    PenColourTable pens = kInitialPenColours;
+    apply_colour_scheme(pens, 30);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(pens[static_cast<std::size_t>(i)], kBlack);
+    EXPECT_EQ(pens[10], (Colour{176, 0, 255}));
+    apply_colour_scheme(pens, 31);
+    EXPECT_EQ(pens, kInitialPenColours);
+    set_instrument_pen(pens, 2, 10);
+    EXPECT_EQ(pens[2], (Colour{255, 0, 0}));
+    set_instrument_pen(pens, 3, 4000);
+    EXPECT_EQ(pens[3], (Colour{0, 0, 0}));  // limited to colour 47
+    set_instrument_pen(pens, 3, 46);
+    EXPECT_EQ(pens[3], (Colour{204, 50, 153}));
+}
+
+TEST(PenColours, TracePensCycleAfter34) {
+    uint16_t counter = 0;
+    EXPECT_EQ(next_trace_pen(counter), "BA0");
+    EXPECT_EQ(next_trace_pen(counter), "BA1");
+    for (int i = 2; i < 33; ++i) next_trace_pen(counter);
+    EXPECT_EQ(next_trace_pen(counter), "BD3");
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(next_trace_pen(counter), "BA0");
+    counter = 500;
+    EXPECT_EQ(next_trace_pen(counter), "BA0");
+}
+
+}  // namespace
+}  // namespace quelix
