@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
@@ -105,6 +106,34 @@ PrinterResult QtHost::open_printer(bool with_dialog) {
     QPrinter* device = printer_.get();
     return {PrinterChoice::chosen,
             std::make_unique<PagedPrintTarget>(printer_, [device](const QString& name) { device->setDocName(name); })};
+}
+
+// The type list shows each filter as "Description (pattern)"; the answer's
+// index is found by position, so equal descriptions cannot confuse it.
+std::optional<FileDialogAnswer> QtHost::choose_file(const FileDialogRequest& request) {
+    QFileDialog dialog(window_, QString::fromStdString(request.title),
+                       QString::fromStdString(request.initial_directory));
+    QStringList filters;
+    for (const FileFilter& filter : request.filters)
+        filters << QString::fromStdString(filter.description + " (" + filter.pattern + ")");
+    dialog.setNameFilters(filters);
+    if (request.filter_index >= 1 && request.filter_index <= filters.size())
+        dialog.selectNameFilter(filters.at(request.filter_index - 1));
+    if (request.kind == FileDialogKind::save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (!request.file_name.empty()) dialog.selectFile(QString::fromStdString(request.file_name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    FileDialogAnswer answer;
+    answer.path = dialog.selectedFiles().front().toStdString();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    answer.filter_index = chosen >= 0 ? static_cast<int>(chosen) + 1 : request.filter_index;
+    return answer;
 }
 
 }  // namespace quelix

@@ -1,5 +1,5 @@
 // Host on the Qt desktop: message boxes on the main window, the beep, the
-// wait cursor, the clipboard and the printer.
+// wait cursor, the clipboard, the printer and file dialogs.
 #pragma once
 
 #include "core/host.h"
@@ -29,6 +29,7 @@ public:
     bool set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) override;
     PrinterResult open_printer(bool with_dialog) override;
     SetupResult printer_setup() override;
+    std::optional<FileDialogAnswer> choose_file(const FileDialogRequest& request) override;
 
 private:
     QWidget* window_ = nullptr;

@@ -21,9 +21,19 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
+// A rename would replace a file the user marked read-only, where a plain
+// open for writing fails; refuse it the same way (also for root, who may
+// write anything: the permission bits decide).
+bool read_only_target(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+}
+
 }  // namespace
 
 bool write_file_atomically(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    if (read_only_target(path)) return false;
     std::string temp = path.string() + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return false;

@@ -72,4 +72,12 @@ PrinterResult HeadlessHost::open_printer(bool with_dialog) {
     return {PrinterChoice::chosen, std::make_unique<PagedPrintTarget>(std::move(writer), name_job)};
 }
 
+std::optional<FileDialogAnswer> HeadlessHost::choose_file(const FileDialogRequest& request) {
+    file_dialogs.push_back(request);
+    if (file_answers.empty()) return std::nullopt;
+    std::optional<FileDialogAnswer> answer = std::move(file_answers.front());
+    file_answers.pop_front();
+    return answer;
+}
+
 }  // namespace quelix

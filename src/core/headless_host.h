@@ -4,6 +4,7 @@
 
 #include "core/host.h"
 
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -27,6 +28,7 @@ public:
     bool set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) override;
     PrinterResult open_printer(bool with_dialog) override;
     SetupResult printer_setup() override;
+    std::optional<FileDialogAnswer> choose_file(const FileDialogRequest& request) override;
 
     // Runs on every pump: how a test or the CLI's signal flag reaches a wait.
     std::function<void()> on_pump;
@@ -44,6 +46,10 @@ public:
         std::vector<uint8_t> emf;
     };
     std::vector<ClipboardPicture> clipboard_pictures;
+    // File dialogs take the scripted answers in order (nothing queued, or a
+    // queued nothing, is a cancel) and are recorded.
+    std::deque<std::optional<FileDialogAnswer>> file_answers;
+    std::vector<FileDialogRequest> file_dialogs;
 
     // The printer is a PDF writer: no path means no printer.
     struct PdfPrinter {

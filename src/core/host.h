@@ -1,11 +1,13 @@
 // The seam through which every part reaches the desktop: sound, message
-// boxes, cursor, event pumping, the clipboard and the printer. The desktop program implements it with Qt;
+// boxes, cursor, event pumping, the clipboard, the printer and file dialogs. The desktop program implements it with Qt;
 // tests and the command-line tool use HeadlessHost.
 #pragma once
 
+#include "core/file_dialog.h"
 #include "core/print_target.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -42,6 +44,11 @@ public:
     // The Printer Setup dialog; its choice is kept for the next one.
     enum class SetupResult { confirmed, cancelled, failed };
     virtual SetupResult printer_setup() = 0;
+
+    // A modal file dialog on the main window; nothing when it is cancelled.
+    // Save dialogs replace an existing file without asking; open dialogs
+    // take only existing files.
+    virtual std::optional<FileDialogAnswer> choose_file(const FileDialogRequest& request) = 0;
 };
 
 // The one failure form: restore the cursor, beep, show the fixed text.

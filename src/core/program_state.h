@@ -6,6 +6,7 @@
 #include "core/capture_buffer.h"
 #include "core/host.h"
 #include "core/settings.h"
+#include "files/file_names.h"
 #include "link/link_session.h"
 #include "plot/display_view.h"
 #include "plot/plot_state.h"
@@ -34,6 +35,8 @@ struct ProgramState {
     uint16_t busy = 0;
     // Printer-graphics header text, kept beside the capture buffer.
     std::string pgr_header_text;
+    // Name buffers and filter indexes of the file dialogs.
+    FileDialogState file_dialogs;
 };
 
 }  // namespace quelix

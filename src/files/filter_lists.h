@@ -1,0 +1,48 @@
+// The file dialogs' type lists, kept as the program's numbered filter texts
+// ("Description|pattern|...|", the last character being the separator), and
+// the two-letter extension comparison every file command uses.
+#pragma once
+
+#include "core/file_dialog.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelix {
+
+enum FilterText : int {
+    kFilterSaveGraphics = 1,
+    kFilterSavePlot = 2,
+    kFilterSavePrinterGraphics = 3,
+    kFilterLoad = 5,
+    kFilterLogo = 6,
+    kFilterSaveTabular = 7,
+    kFilterSaveS2p = 8,
+    kFilterSaveServiceLog = 9,
+    kFilterDownload = 10,
+};
+
+// The filter text itself; empty for a number that names none.
+std::string_view filter_text(int number);
+
+// Extension table entries hold at most 7 characters.
+inline constexpr std::size_t kExtensionEntryMax = 7;
+
+struct FilterList {
+    std::vector<FileFilter> filters;
+    // One entry per pattern beginning with "*", the text after its first
+    // two characters ("bmp" for "*.bmp"); filter index 1 is entry 0.
+    std::vector<std::string> extensions;
+};
+
+// Splits the filter text at its separator into description/pattern pairs
+// and fills the extension table.
+FilterList load_filter_list(int number);
+
+// Compares the first n - 1 characters of `text` and `extension` without
+// regard to case, as C's strnicmp does (the end of either counts as a NUL);
+// n is limited to 15. With n = 3 only two letters count: "jpeg" matches "JPG".
+bool extension_matches(std::string_view text, std::string_view extension, int n);
+
+}  // namespace quelix

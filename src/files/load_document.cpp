@@ -1,0 +1,182 @@
+#include "files/load_document.h"
+
+#include "core/program_state.h"
+#include "files/file_names.h"
+#include "files/save_codes.h"
+#include "files/save_dialog.h"
+#include "image/dib.h"
+#include "image/dib_depth.h"
+#include "image/pgr_file.h"
+#include "image/png_codec.h"
+#include "image/rle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <vector>
+
+namespace quelix {
+namespace {
+
+constexpr std::string_view kLoadTitle = " - Display File";
+// "File %s Not Found" was formatted into 256 characters; longer names are cut.
+constexpr std::size_t kNotFoundMessageMax = 255;
+
+struct FileChoice {
+    std::string path;
+    bool from_command_line = false;
+};
+
+std::optional<FileChoice> run_open_dialog(ProgramState& state) {
+    const FilterList list = load_filter_list(kFilterLoad);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::open;
+    request.title = file_dialog_title(kLoadTitle);
+    request.filters = list.filters;
+    request.filter_index = state.file_dialogs.load_filter_index;
+    request.initial_directory = field_text(state.settings.last_directory);
+    request.file_name = state.file_dialogs.file_name;
+    const std::optional<FileDialogAnswer> answer = state.host.choose_file(request);
+    if (!answer) return std::nullopt;
+    state.file_dialogs.load_filter_index = answer->filter_index;
+    return FileChoice{bounded_file_name(answer->path), false};
+}
+
+void report_not_found(Host& host, std::string_view name) {
+    constexpr std::string_view kBefore = "File ", kAfter = " Not Found";
+    const std::size_t room = kNotFoundMessageMax - kBefore.size() - kAfter.size();
+    std::string message(kBefore);
+    message.append(name.substr(0, room));
+    message.append(kAfter);
+    report_failure(host, message);
+}
+
+enum class ReadResult { ok, cannot_open, no_size, too_large, read_error };
+
+// The whole file, opened only when it exists as a regular file.
+ReadResult read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ReadResult::cannot_open;
+    struct stat st {};
+    ReadResult result = ReadResult::ok;
+    if (::fstat(fd, &st) != 0) {
+        result = ReadResult::no_size;
+    } else if (!S_ISREG(st.st_mode)) {
+        result = ReadResult::cannot_open;
+    } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxLoadBytes) {
+        result = ReadResult::too_large;
+    } else {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                result = ReadResult::read_error;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// The bitmap at the start of a BMP or PGR file as a document: the bytes up
+// to bfSize, expanded when RLE-compressed, 8-bit ones reduced to 4 bits where
+// they can be.
+std::optional<std::vector<uint8_t>> loaded_bitmap(std::span<const uint8_t> file) {
+    const DibInfo info = parse_dib(file);
+    if (info.invalid != 0 || file.size() < info.file_size) return std::nullopt;
+    std::vector<uint8_t> image(file.begin(), file.begin() + info.file_size);
+    DibInfo own = parse_dib(image);
+    if (own.invalid != 0) return std::nullopt;
+    if ((own.compression == kBiRle8 || own.compression == kBiRle4) && rle_expand(image, own) < 0) return std::nullopt;
+    if (own.bit_count == 8) reduce_to_4bit(image, own);
+    return image;
+}
+
+// Checks and converts the file's bytes for the capture type; false after
+// the message of a refused file.
+bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
+    uint16_t& type = state.settings.capture_type;
+    switch (type) {
+        case kLoadPng:
+            if (png_to_bmp(bytes) != 0) {
+                report_failure(state.host, "Corrupt PNG File");
+                return false;
+            }
+            type = kCaptureBitmap;
+            return true;
+        case kLoadJpg:
+            report_failure(state.host, "Corrupt JPG File");
+            return false;
+        case kCaptureBitmap:
+        case kCapturePrinterGraphics: {
+            std::optional<std::vector<uint8_t>> image = loaded_bitmap(bytes);
+            if (!image) {
+                report_failure(state.host, "Bitmap is Corrupt");
+                return false;
+            }
+            if (type == kCapturePrinterGraphics)
+                state.pgr_header_text = split_pgr_header(bytes, parse_dib(bytes).file_size);
+            bytes = std::move(*image);
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
+    state.text_view.clear();
+    state.document.release();
+    state.display.metafile.clear();
+    if (!choice) return -1;
+
+    remember_directory(state, choice->path);
+    if (!choice->from_command_line) state.file_dialogs.file_name = file_title_of(choice->path);
+    std::vector<uint8_t> bytes;
+    state.host.set_wait_cursor();
+    const ReadResult read = read_whole_file(choice->path, bytes);
+    state.host.restore_cursor();
+    switch (read) {
+        case ReadResult::ok: break;
+        case ReadResult::cannot_open:
+            if (choice->from_command_line) report_not_found(state.host, choice->path);
+            return -1;
+        case ReadResult::no_size: return -1;
+        case ReadResult::too_large: report_failure(state.host, "Out of memory in loadfromdisk"); return -1;
+        case ReadResult::read_error: report_failure(state.host, "Error Reading Disk File"); return -1;
+    }
+
+    if (const std::optional<uint16_t> type = load_type_for(choice->path)) state.settings.capture_type = *type;
+    if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
+    state.document.assign(std::move(bytes));
+    return state.document.length();
+}
+
+}  // namespace
+
+int32_t load_document(ProgramState& state, std::string& command_line_name) {
+    std::optional<FileChoice> choice;
+    if (!command_line_name.empty()) {
+        choice = FileChoice{bounded_file_name(unquote_command_line_name(command_line_name)), true};
+        state.file_dialogs.file_name = choice->path;
+        command_line_name.clear();
+    } else {
+        choice = run_open_dialog(state);
+    }
+    return load_chosen(state, std::move(choice));
+}
+
+int32_t load_document_from(ProgramState& state, const std::filesystem::path& path) {
+    FileChoice choice{bounded_file_name(path.string()), true};
+    state.file_dialogs.file_name = choice.path;
+    return load_chosen(state, std::move(choice));
+}
+
+}  // namespace quelix

@@ -1,0 +1,30 @@
+// The Load command and the file named on the command line: the file's
+// extension decides the document type; the content is checked and converted
+// (PNG and JPEG to bitmaps, RLE bitmaps expanded, PGR trailers split) before
+// it becomes the current document.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace quelix {
+
+struct ProgramState;
+
+// Largest file a load takes; a larger one is "Out of memory in loadfromdisk".
+inline constexpr std::uintmax_t kMaxLoadBytes = std::uintmax_t{512} << 20;
+
+// Loads the file named in `command_line_name` (quotes allowed; the text is
+// then cleared) or, when it is empty, the one chosen in the open dialog. The
+// previous document is released first, also when the load fails. Returns the
+// new document length (0 for an empty file), or -1 when nothing was loaded.
+// Settings capture_type is the loaded document's type; the caller makes it
+// the document type when the result is above 0.
+int32_t load_document(ProgramState& state, std::string& command_line_name);
+
+// Loads `path` exactly as a command-line name, without taking quotes off
+// (the command-line tool's load).
+int32_t load_document_from(ProgramState& state, const std::filesystem::path& path);
+
+}  // namespace quelix

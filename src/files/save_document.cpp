@@ -1,0 +1,84 @@
+#include "files/save_document.h"
+
+#include "core/program_state.h"
+#include "files/document_writer.h"
+#include "files/file_names.h"
+#include "files/save_codes.h"
+#include "files/save_dialog.h"
+#include "image/png_codec.h"
+
+namespace quelix {
+namespace {
+
+constexpr std::string_view kSaveTitle = " - Save Display";
+
+int save_filter_for(uint16_t capture_type) {
+    switch (capture_type) {
+        case kCapturePlot: return kFilterSavePlot;
+        case kCapturePrinterGraphics: return kFilterSavePrinterGraphics;
+        case kCaptureTabular: return kFilterSaveTabular;
+        case kCaptureS2p: return kFilterSaveS2p;
+        case kCaptureServiceLog: return kFilterSaveServiceLog;
+        default: return kFilterSaveGraphics;
+    }
+}
+
+bool is_text_type(uint16_t capture_type) {
+    return capture_type == kCaptureTabular || capture_type == kCaptureS2p || capture_type == kCaptureServiceLog;
+}
+
+// The current document as a BMP file image.
+std::optional<std::vector<uint8_t>> document_bitmap(const ProgramState& state) {
+    if (state.settings.capture_type != kCaptureBitmap || !state.document.present()) return std::nullopt;
+    const std::span<const uint8_t> bytes = state.document.bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16_t code) {
+    if (code != kSaveBmp && code != kSavePng && code != kSaveJpg) return std::nullopt;
+    std::optional<std::vector<uint8_t>> image = document_bitmap(state);
+    if (!image) {
+        report_failure(state.host, "Error converting display");
+        return std::nullopt;
+    }
+    if (code == kSavePng && bmp_to_png(*image) != 0) {
+        report_failure(state.host, "Error creating the PNG file");
+        return std::nullopt;
+    }
+    if (code == kSaveJpg) {
+        report_failure(state.host, "Error creating the JPG file");
+        return std::nullopt;
+    }
+    return image;
+}
+
+int save_document_to(ProgramState& state, const std::filesystem::path& path) {
+    const uint16_t code = save_code_for(path.string());
+    if (code == kSaveEmf && state.display.metafile.empty()) {
+        report_failure(state.host, "No active metafile to save");
+        return 0;
+    }
+    if ((code == kSaveTxt || code == kSaveTab) && !is_text_type(state.settings.capture_type)) {
+        report_failure(state.host, "No Tabular Data file to convert");
+        return 0;
+    }
+    std::optional<std::vector<uint8_t>> converted;
+    if (code == kSaveBmp || code == kSavePng || code == kSaveJpg) {
+        converted = convert_for_save(state, code);
+        if (!converted) return 0;
+    }
+    state.file_dialogs.file_name = bounded_file_name(file_title_of(path.string()));
+    const std::span<const uint8_t> data = converted ? std::span<const uint8_t>(*converted) : state.document.bytes();
+    return write_document_file(state, path, code, data);
+}
+
+void save_document(ProgramState& state) {
+    if (state.document.length() < 1) return;
+    const std::optional<std::string> path =
+        run_save_dialog(state, kSaveTitle, save_filter_for(state.settings.capture_type));
+    if (path) save_document_to(state, *path);
+}
+
+}  // namespace quelix

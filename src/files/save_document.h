@@ -1,0 +1,27 @@
+// The Save command: the save dialog, then the format the file name's
+// extension picks, written from the current document.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace quelix {
+
+struct ProgramState;
+
+// Save with the dialog; does nothing without a document.
+void save_document(ProgramState& state);
+
+// Saves the current document to `path` as Save does after its dialog (the
+// command-line tool's save). Returns 1 when the file was written, 0 after a
+// reported failure.
+int save_document_to(ProgramState& state, const std::filesystem::path& path);
+
+// The document converted for the image codes (BMP, PNG, JPG), with the
+// messages of a failed conversion; nothing after a failure. Other codes
+// need no conversion and give nothing.
+std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16_t code);
+
+}  // namespace quelix

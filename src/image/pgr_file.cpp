@@ -1,0 +1,16 @@
+#include "image/pgr_file.h"
+
+#include "files/filter_lists.h"
+
+namespace quelix {
+
+std::string split_pgr_header(std::span<const uint8_t> file, std::size_t bitmap_size) {
+    if (bitmap_size > file.size() || file.size() - bitmap_size <= kPgrMarker.size()) return {};
+    const std::span<const uint8_t> trailer = file.subspan(bitmap_size);
+    const std::string_view text(reinterpret_cast<const char*>(trailer.data()), trailer.size());
+    if (!extension_matches(text, kPgrMarker, static_cast<int>(kPgrMarker.size()))) return {};
+    if (trailer.size() - kPgrMarker.size() > kPgrLoadedHeaderMax) return {};
+    return std::string(text.substr(kPgrMarker.size()));
+}
+
+}  // namespace quelix

@@ -1,0 +1,155 @@
+#include "files/save_document.h"
+
+#include "files_fixture.h"
+#include "image/bmp_fixture.h"
+#include "image/dib.h"
+#include "image/png_codec.h"
+
+#include <sys/stat.h>
+
+namespace quelix {
+namespace {
+
+using test::read_file;
+using test::write_file;
+
+class SaveDocumentTest : public test::FilesTest {};
+
+std::vector<uint8_t> four_bit_bitmap() {
+    return test::make_bitmap(40, 10, 4, 16, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x / 8 + y) % 16); });
+}
+
+std::vector<uint8_t> eight_bit_bitmap() {
+    return test::make_bitmap(40, 10, 8, 40, [](int32_t x, int32_t) { return static_cast<uint32_t>(x / 4); });
+}
+
+TEST_F(SaveDocumentTest, BitmapUnderMixedCaseAndLongExtensions) {
+    const std::vector<uint8_t> bitmap = four_bit_bitmap();
+    set_document(bitmap, kCaptureBitmap);
+    ASSERT_EQ(save_document_to(state, dir / "shot.Bmp"), 1);
+    EXPECT_EQ(read_file(dir / "shot.Bmp"), bitmap);
+    // Code 0: a name the table does not know gets the document bytes.
+    ASSERT_EQ(save_document_to(state, dir / "picture.dat"), 1);
+    EXPECT_EQ(read_file(dir / "picture.dat"), bitmap);
+    ASSERT_EQ(save_document_to(state, dir / "shot.PNG"), 1);
+    std::vector<uint8_t> png = read_file(dir / "shot.PNG");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    ASSERT_EQ(png_to_bmp(png), 0);
+    EXPECT_EQ(parse_dib(png).width, 40);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(SaveDocumentTest, DialogNameWithoutDotTakesTheChosenFiltersExtension) {
+    set_document(four_bit_bitmap(), kCaptureBitmap);
+    set_field_text(state.settings.last_directory, "/nowhere");
+    answer_dialog(dir / "shot", 2);  // "PNG Graphic Files (PNG)"
+    save_document(state);
+
+    ASSERT_EQ(host.file_dialogs.size(), 1u);
+    const FileDialogRequest& request = host.file_dialogs[0];
+    EXPECT_EQ(request.kind, FileDialogKind::save);
+    EXPECT_TRUE(request.title.ends_with(" - Save Display"));
+    EXPECT_EQ(request.initial_directory, "/nowhere");
+    EXPECT_EQ(request.filter_index, 1);
+    ASSERT_EQ(request.filters.size(), 5u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
+    EXPECT_EQ(field_text(state.settings.last_directory), dir.path().string());
+    EXPECT_EQ(state.file_dialogs.save_filter_index, 2);
+    // The next dialog proposes the name just used, without its directory.
+    EXPECT_EQ(state.file_dialogs.file_name, "shot.png");
+}
+
+TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
+    const std::pair<uint16_t, const char*> cases[] = {
+        {kCaptureBitmap, "Bitmaps (BMP)"},          {kCapturePlot, "Plotter Graphics (HGL)"},
+        {kCapturePrinterGraphics, "Printer Graphics (PGR)"}, {kDocumentEmf, "Bitmaps (BMP)"},
+        {kCaptureTabular, "Tabular (DAT)"},          {kCaptureS2p, "S2P Data (S2P)"},
+        {kCaptureServiceLog, "Service Log (LOG)"},
+    };
+    for (const auto& [type, first] : cases) {
+        set_document(bytes_of("x"), type);
+        save_document(state);  // cancelled: nothing is written
+        ASSERT_FALSE(host.file_dialogs.empty());
+        EXPECT_EQ(host.file_dialogs.back().filters.front().description, first) << type;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(SaveDocumentTest, NoDocumentNoDialog) {
+    save_document(state);
+    EXPECT_TRUE(host.file_dialogs.empty());
+}
+
+TEST_F(SaveDocumentTest, CompressOptionCodesFourAndEightBitBitmaps) {
+    state.settings.compress_bitmaps = 1;
+    const std::pair<std::vector<uint8_t>, int16_t> cases[] = {
+        {eight_bit_bitmap(), kBiRle8},
+        {four_bit_bitmap(), kBiRle4},
+        {test::make_bitmap(5, 3, 24, 0, [](int32_t x, int32_t) { return 0x102030u * x; }), kBiRgb},
+    };
+    for (const auto& [bitmap, compression] : cases) {
+        set_document(bitmap, kCaptureBitmap);
+        ASSERT_EQ(save_document_to(state, dir / "c.bmp"), 1);
+        const std::vector<uint8_t> written = read_file(dir / "c.bmp");
+        EXPECT_EQ(parse_dib(written).compression, compression);
+        if (compression == kBiRgb) {
+            EXPECT_EQ(written, bitmap);
+        }
+    }
+}
+
+TEST_F(SaveDocumentTest, PrinterGraphicsTrailerOnlyWithHeaderText) {
+    const std::vector<uint8_t> bitmap = four_bit_bitmap();
+    set_document(bitmap, kCapturePrinterGraphics);
+    state.pgr_header_text = "MODEL X\r\n\r\nBODY\r\n";
+    ASSERT_EQ(save_document_to(state, dir / "page.pgr"), 1);
+    std::vector<uint8_t> expected = bitmap;
+    for (char c : std::string_view("##OPGRMODEL X\r\n\r\nBODY\r\n")) expected.push_back(static_cast<uint8_t>(c));
+    EXPECT_EQ(read_file(dir / "page.pgr"), expected);
+
+    state.pgr_header_text.clear();
+    ASSERT_EQ(save_document_to(state, dir / "bare.pgr"), 1);
+    EXPECT_EQ(read_file(dir / "bare.pgr"), bitmap);
+}
+
+TEST_F(SaveDocumentTest, RefusalsCreateNoFile) {
+    struct Case {
+        uint16_t type;
+        const char* name;
+        const char* message;
+    } const cases[] = {
+        {kCaptureBitmap, "a.emf", "No active metafile to save"},
+        {kCaptureBitmap, "a.txt", "No Tabular Data file to convert"},
+        {kCapturePlot, "a.tab", "No Tabular Data file to convert"},
+        {kCaptureTabular, "a.bmp", "Error converting display"},
+        {kCaptureServiceLog, "a.png", "Error converting display"},
+    };
+    for (const Case& c : cases) {
+        host.messages.clear();
+        set_document(bytes_of("text"), c.type);
+        EXPECT_EQ(save_document_to(state, dir / c.name), 0);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / c.name)) << c.name;
+    }
+}
+
+TEST_F(SaveDocumentTest, ReadOnlyTargetKeepsItsContent) {
+    set_document(four_bit_bitmap(), kCaptureBitmap);
+    const std::filesystem::path target = dir / "locked.bmp";
+    write_file(target, bytes_of("old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    EXPECT_EQ(save_document_to(state, target), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Disk Error While Saving File"});
+    EXPECT_EQ(read_file(target), bytes_of("old"));
+    EXPECT_FALSE(host.wait_cursor_shown());
+}
+
+TEST_F(SaveDocumentTest, MissingDirectoryIsADiskError) {
+    set_document(bytes_of("plot"), kCapturePlot);
+    EXPECT_EQ(save_document_to(state, dir / "no" / "such.hgl"), 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Disk Error While Saving File"});
+}
+
+}  // namespace
+}  // namespace quelix
