@@ -3,11 +3,14 @@
 #include "server/stop_signal.h"
 #include "server/tcp_front_end.h"
 #include "server/udp_front_end.h"
+#include "server/vxi11_server.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <poll.h>
+#include <string>
+#include <vector>
 
 using namespace quelix::sim;
 
@@ -15,6 +18,19 @@ namespace {
 
 constexpr int kUsageError = 2;
 constexpr int kStartError = 1;
+
+// The VXI-11 front end answers each message (one command line) from the
+// same engine; the delay fault holds its replies back.
+std::unique_ptr<Vxi11Server> make_vxi11_server(const ServerOptions& options, Engine& engine,
+                                               const Session::LineObserver& on_line) {
+    Vxi11ServerOptions vxi11;
+    vxi11.bind_address = options.host;
+    vxi11.reply_delay = std::chrono::milliseconds(options.faults.delay_ms);
+    return std::make_unique<Vxi11Server>(vxi11, [&engine, on_line](std::string_view message) {
+        if (on_line) on_line(message);
+        return engine.handle_line(message);
+    });
+}
 
 int serve(const ServerOptions& options) {
     StopSignal stop;
@@ -41,22 +57,33 @@ int serve(const ServerOptions& options) {
     }
 
     Engine engine(options.model);
-    if (udp) {
-        std::printf("listening tcp=%d udp=%d\n", tcp->port(), udp->port());
-    } else {
-        std::printf("listening tcp=%d udp=-\n", tcp->port());
+    std::unique_ptr<Vxi11Server> vxi11;
+    if (options.vxi11) {
+        vxi11 = make_vxi11_server(options, engine, on_line);
+        if (!vxi11->start()) {
+            std::fprintf(stderr, "quelix-sim: VXI-11: %s\n", vxi11->error().c_str());
+            return kStartError;
+        }
     }
+    std::string listening = "listening tcp=" + std::to_string(tcp->port()) +
+                            " udp=" + (udp ? std::to_string(udp->port()) : std::string("-"));
+    if (vxi11) listening += " vxi11=" + std::to_string(vxi11->core_port());
+    std::printf("%s\n", listening.c_str());
     std::fflush(stdout);
 
+    constexpr std::size_t kOwnFds = 3;
+    std::vector<pollfd> fds;
     while (!stop.requested()) {
-        pollfd fds[3] = {{stop.fd(), POLLIN, 0}, {tcp->poll_fd(), POLLIN, 0}, {udp ? udp->poll_fd() : -1, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        fds = {{stop.fd(), POLLIN, 0}, {tcp->poll_fd(), POLLIN, 0}, {udp ? udp->poll_fd() : -1, POLLIN, 0}};
+        if (vxi11) vxi11->add_poll_fds(fds);
+        if (poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }
         if (fds[0].revents) stop.check();
         if (!stop.requested() && fds[1].revents) tcp->on_readable(engine, options.faults, on_line, stop);
         if (!stop.requested() && fds[2].revents) udp->on_readable(engine, options.faults, on_line, stop);
+        if (!stop.requested() && vxi11) vxi11->handle_poll(fds.data() + kOwnFds, fds.size() - kOwnFds);
     }
     if (log) std::fclose(log);
     return 0;

@@ -22,9 +22,12 @@ const char* const kUsage =
     "                    close-mid-reply, indefinite-block, zero-length-block,\n"
     "                    two-lines, crlf\n"
     "  --log FILE        append every received command line to FILE\n"
+    "  --vxi11           also serve VXI-11 (core and abort channels), registered\n"
+    "                    with the system portmapper (rpcbind must run)\n"
     "  --help            show this text\n"
     "\n"
-    "Prints \"listening tcp=<port> udp=<port or ->\" once it accepts connections.\n";
+    "Prints \"listening tcp=<port> udp=<port or ->\" once it accepts connections,\n"
+    "followed by \" vxi11=<core port>\" with --vxi11.\n";
 
 namespace {
 
@@ -48,6 +51,10 @@ std::optional<ServerOptions> parse_server_options(const std::vector<std::string>
         const std::string& name = args[i];
         if (name == "--help" || name == "-h") {
             options.help = true;
+            continue;
+        }
+        if (name == "--vxi11") {
+            options.vxi11 = true;
             continue;
         }
         if (i + 1 >= args.size()) {

@@ -17,6 +17,7 @@ struct ServerOptions {
     Model model;
     Faults faults;
     std::string log_path;   // every received command line is appended here
+    bool vxi11 = false;     // also serve VXI-11, registered with the portmapper
     bool help = false;
 };
 

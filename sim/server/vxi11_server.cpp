@@ -130,9 +130,19 @@ bool Vxi11Server::start() {
 }
 
 void Vxi11Server::serve_once(std::chrono::milliseconds wait) {
-    std::vector<pollfd> fds(svc_pollfd, svc_pollfd + svc_max_pollfd);
-    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(wait.count()));
-    if (ready > 0) svc_getreq_poll(fds.data(), ready);
+    std::vector<pollfd> fds;
+    add_poll_fds(fds);
+    if (::poll(fds.data(), fds.size(), static_cast<int>(wait.count())) > 0) handle_poll(fds.data(), fds.size());
+}
+
+void Vxi11Server::add_poll_fds(std::vector<pollfd>& fds) const {
+    // libtirpc's table also holds the client connections it accepted.
+    fds.insert(fds.end(), svc_pollfd, svc_pollfd + svc_max_pollfd);
+}
+
+void Vxi11Server::handle_poll(pollfd* fds, std::size_t count) {
+    const auto ready = std::count_if(fds, fds + count, [](const pollfd& p) { return p.fd >= 0 && p.revents != 0; });
+    if (ready > 0) svc_getreq_poll(fds, static_cast<int>(ready));
 }
 
 void Vxi11Server::run(const std::function<bool()>& stop) {

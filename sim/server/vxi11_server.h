@@ -4,6 +4,8 @@
 // with END on its last byte.
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -43,6 +45,10 @@ public:
     void serve_once(std::chrono::milliseconds wait);
     // Serves until `stop` returns true (checked at least every 100 ms).
     void run(const std::function<bool()>& stop);
+    // For a poll loop of the caller's: the descriptors to watch are appended
+    // to `fds`; after the poll, the same entries go back to handle_poll.
+    void add_poll_fds(std::vector<pollfd>& fds) const;
+    void handle_poll(pollfd* fds, std::size_t count);
 
     uint16_t core_port() const { return core_port_; }
     uint16_t abort_port() const { return abort_port_; }

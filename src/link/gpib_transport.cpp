@@ -1,28 +1,240 @@
-// No GPIB driver is wired in yet: every open fails as it does on a machine
-// without a board, and nothing else is reached.
 #include "link/gpib_transport.h"
 
 #include "link/block_header.h"
+#include "link/gpib_visa_block.h"
+#include "link/link_control.h"
 #include "link/link_messages.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 namespace quelix {
 
-uint16_t open_gpib_board(LinkContext& ctx) {
-    report_failure(ctx.host, kTextCantFindGpibBoard);
+namespace {
+
+int ud(const LinkContext& ctx) { return ctx.link.gpib_descriptor; }
+
+// After every driver call: the link's copies of status, error and count.
+void refresh(LinkContext& ctx) {
+    const GpibDriver& driver = ctx.link.gpib_driver;
+    ctx.link.ibsta = driver.ibsta();
+    ctx.link.iberr = driver.iberr();
+    ctx.link.ibcntl = driver.ibcntl();
+}
+
+struct ConfigurationStep {
+    uint16_t code;
+    int (*call)(GpibDriver& driver, int ud);
+};
+
+// The board set-up of open_gpib_board, in order.
+constexpr ConfigurationStep kConfiguration[] = {
+    {kOpSettingBoardAddress, [](GpibDriver& d, int u) { return d.ibpad(u, 0); }},
+    {kOpSettingNoSecondaryAddress, [](GpibDriver& d, int u) { return d.ibsad(u, 0); }},
+    {kOpSettingTimeout, [](GpibDriver& d, int u) { return d.ibtmo(u, 0); }},
+    {kOpSettingNoAutoEos, [](GpibDriver& d, int u) { return d.ibeos(u, 0); }},
+    {kOpDisablingAutoEoi, [](GpibDriver& d, int u) { return d.ibeot(u, 0); }},
+    {kOpSettingSlowTiming, [](GpibDriver& d, int u) { return d.ibconfig(u, kIbcTiming, 1); }},
+    {kOpTakingControl, [](GpibDriver& d, int u) { return d.ibrsc(u, 1); }},
+    {kOpSendingInterfaceClear, [](GpibDriver& d, int u) { return d.ibsic(u); }},
+    {kOpDisablingAutopoll, [](GpibDriver& d, int u) { return d.ibconfig(u, kIbcAutopoll, 0); }},
+    {kOpSettingRemoteEnableTrue, [](GpibDriver& d, int u) { return d.ibsre(u, 1); }},
+};
+
+uint16_t address_analyser(LinkContext& ctx, uint16_t code, uint8_t first, uint8_t second) {
+    LinkSession& link = ctx.link;
+    link.operation_code = code;
+    uint8_t bytes[6] = {kGpibUnlisten, kGpibUntalk};
+    int count = 2;
+    if (link.hs488_use_flag == 1) {
+        bytes[count++] = kGpibHs488Enable;
+        bytes[count++] = static_cast<uint8_t>(kGpibHs488Configure + ctx.settings.hs488_metres);
+        link.hs488_use_flag = 0;
+    }
+    bytes[count++] = first;
+    bytes[count++] = second;
+    link.gpib_driver.ibcmda(ud(ctx), bytes, count);
+    refresh(ctx);
+    return gpib_wait(ctx, count);
+}
+
+int32_t read_block_length(LinkContext& ctx) {
+    return read_definite_length([&ctx](uint8_t* into, int32_t count) {
+        return gpib_read(ctx, into, count) == 0 ? ctx.link.ibcntl : -1;
+    });
+}
+
+}  // namespace
+
+uint16_t check_gpib(LinkContext& ctx) {
+    LinkSession& link = ctx.link;
+    if ((link.ibsta & kIbstaErr) == 0) return 0;
+    if (link.quiet_link_errors == 1) return 1;
+    // Composed first: configuring the board again changes the codes.
+    const std::string message = gpib_report_text(link.operation_code, link.iberr);
+    if (link.opening_link == 0) open_link(ctx);
+    report_failure(ctx.host, message);
     return 1;
 }
 
-void close_gpib_board(LinkContext& ctx) { ctx.link.gpib_descriptor = -1; }
+uint16_t open_gpib_board(LinkContext& ctx) {
+    LinkSession& link = ctx.link;
+    if (link.gpib_descriptor < 0) {
+        char name[kGpibBoardNameSize];
+        std::snprintf(name, sizeof name, "GPIB%d", ctx.settings.gpib_board);
+        const int found = link.gpib_driver.ibfindA(name);
+        refresh(ctx);
+        link.gpib_descriptor = found < 0 || found > INT16_MAX ? -1 : static_cast<int16_t>(found);
+        if (link.gpib_descriptor < 0) {
+            report_failure(ctx.host, kTextCantFindGpibBoard);
+            return 1;
+        }
+    }
+    for (const ConfigurationStep& step : kConfiguration) {
+        link.operation_code = step.code;
+        step.call(link.gpib_driver, ud(ctx));
+        refresh(ctx);
+        if (check_gpib(ctx) != 0) return 1;
+    }
+    // Interrupts and DMA: helpful where the board has them, harmless where not.
+    link.gpib_driver.ibconfig(ud(ctx), kIbcIrq, 1);
+    link.gpib_driver.ibdma(ud(ctx), 1);
+    refresh(ctx);
+    return 0;
+}
 
-uint16_t gpib_send_command(LinkContext&, uint16_t, std::string_view) { return 1; }
+void close_gpib_board(LinkContext& ctx) {
+    if (ctx.link.gpib_descriptor != -1) {
+        ctx.link.gpib_driver.ibonl(ud(ctx), 0);
+        refresh(ctx);
+    }
+    ctx.link.gpib_descriptor = -1;
+}
 
-int32_t gpib_read_line(LinkContext&, uint16_t, std::span<char>) { return 0; }
+uint16_t gpib_address_listener(LinkContext& ctx, uint16_t address) {
+    return address_analyser(ctx, kOpSendingListenAddress, static_cast<uint8_t>(kGpibListenAddress + address),
+                            kGpibTalkAddress);
+}
 
-int32_t gpib_read_block_into(LinkContext&, uint16_t, std::span<uint8_t>) { return -1; }
+uint16_t gpib_address_talker(LinkContext& ctx, uint16_t address) {
+    return address_analyser(ctx, kOpSendingTalkAddress, static_cast<uint8_t>(kGpibTalkAddress + address),
+                            kGpibListenAddress);
+}
 
-int32_t gpib_read_new_block(LinkContext&, uint16_t, std::vector<uint8_t>& block) {
+uint16_t gpib_write(LinkContext& ctx, const uint8_t* data, int32_t count) {
+    ctx.link.gpib_driver.ibwrta(ud(ctx), data, count);
+    refresh(ctx);
+    return gpib_wait(ctx, count);
+}
+
+uint16_t gpib_read(LinkContext& ctx, uint8_t* buffer, int32_t count) {
+    ctx.link.gpib_driver.ibrda(ud(ctx), buffer, count);
+    refresh(ctx);
+    return gpib_wait(ctx, 0);
+}
+
+uint16_t gpib_wait(LinkContext& ctx, int32_t expected) {
+    LinkSession& link = ctx.link;
+    link.abort_request = 0;
+    link.link_wait = 1;
+    bool aborted = false;
+    while (true) {
+        link.gpib_driver.ibwait(ud(ctx), 0);
+        refresh(ctx);
+        // A driver that answers the poll with an error will not complete.
+        if ((link.ibsta & (kIbstaCmpl | kIbstaErr)) != 0) break;
+        if (link.abort_request == 1) {
+            aborted = true;
+            break;
+        }
+        ctx.host.pump_one_message();
+    }
+    link.link_wait = 0;
+    if (aborted) {
+        link.gpib_driver.ibstop(ud(ctx));
+        refresh(ctx);
+        link.iberr = kErrorTerminatedFromKeyboard;
+        link.ibsta |= kIbstaErr;
+        check_gpib(ctx);
+        return 1;
+    }
+    if (expected > 1) {
+        link.gpib_driver.ibwait(ud(ctx), 0);
+        refresh(ctx);
+        if (link.ibcntl == expected) {
+            check_gpib(ctx);
+            return 0;
+        }
+        link.ibsta |= kIbstaErr;
+        if (link.iberr == 0) link.iberr = kErrorNotAllBytesTransmitted;
+        check_gpib(ctx);
+        return 1;
+    }
+    if (expected == 1 && link.iberr == kIberrNoListeners) {
+        link.ibsta |= kIbstaErr;
+        check_gpib(ctx);
+        return 1;
+    }
+    check_gpib(ctx);
+    return 0;
+}
+
+uint16_t gpib_send_command(LinkContext& ctx, uint16_t address, std::string_view text) {
+    LinkSession& link = ctx.link;
+    if (const uint16_t status = gpib_address_listener(ctx, address); status != 0) return status;
+    link.gpib_driver.ibeot(ud(ctx), 0);
+    refresh(ctx);
+    link.operation_code = kOpOutputingString;
+    // A text that did not all go out has been reported; its line feed would
+    // only turn the failed command into a complete one.
+    if (gpib_write(ctx, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int32_t>(text.size())) != 0) {
+        return 1;
+    }
+    link.gpib_driver.ibeot(ud(ctx), 1);
+    refresh(ctx);
+    link.operation_code = kOpSendingEndMessage;
+    const uint8_t line_feed = '\n';
+    return gpib_write(ctx, &line_feed, 1);
+}
+
+int32_t gpib_read_line(LinkContext& ctx, uint16_t address, std::span<char> buffer) {
+    if (gpib_address_talker(ctx, address) != 0) return 0;
+    ctx.link.operation_code = kOpInputingString;
+    const int32_t size = static_cast<int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
+    if (gpib_read(ctx, reinterpret_cast<uint8_t*>(buffer.data()), size) != 0) return 0;
+    return std::clamp(ctx.link.ibcntl, 0, size);
+}
+
+int32_t gpib_read_block_into(LinkContext& ctx, uint16_t address, std::span<uint8_t> buffer) {
+    if (gpib_address_talker(ctx, address) != 0) return -1;
+    ctx.link.operation_code = kOpInputingString;
+    const int32_t length = read_block_length(ctx);
+    if (length < 0) return -1;
+    const int32_t size = static_cast<int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
+    if (gpib_read(ctx, buffer.data(), size) != 0 || ctx.link.ibcntl < length) return -1;
+    ctx.link.ibcntl = length;
+    return length;
+}
+
+int32_t gpib_read_new_block(LinkContext& ctx, uint16_t address, std::vector<uint8_t>& block) {
     release_block(block);
-    return -1;
+    if (gpib_address_talker(ctx, address) != 0) return -1;
+    ctx.link.operation_code = kOpInputingString;
+    const int32_t length = read_block_length(ctx);
+    if (length < 0) return -1;
+    if (!allocate_new_block(ctx.host, static_cast<std::size_t>(length) + kNewBlockSpareRoom, block)) return -1;
+    if (gpib_read(ctx, block.data(), length) != 0 || ctx.link.ibcntl < length) {
+        release_block(block);
+        return -1;
+    }
+    ctx.link.ibcntl = length;
+    uint8_t terminator[kGpibTerminatorScratch];
+    if (gpib_read(ctx, terminator, sizeof terminator) != 0) {
+        release_block(block);
+        return -1;
+    }
+    return length;
 }
 
 }  // namespace quelix

@@ -5,6 +5,7 @@
 
 #include "link/link_context.h"
 
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -21,6 +22,21 @@ void visa_close_default_rm(LinkContext& ctx);
 // failures. 0 or 1.
 uint16_t open_visa_session(LinkContext& ctx);
 void close_visa_session(LinkContext& ctx);
+
+// The open timeout given to viOpen, and the longest single event wait.
+inline constexpr uint32_t kVisaOpenTimeoutMs = 20000;
+inline constexpr uint32_t kVisaEventWaitMs = 10;
+// The status of a wait the user aborted: the most negative 32-bit value.
+inline constexpr int32_t kVisaAborted = INT32_MIN;
+
+// One asynchronous transfer and its wait; a count of 0 moves nothing.
+// visa_count receives the bytes moved. Returns a VISA status.
+int32_t visa_write(LinkContext& ctx, const uint8_t* data, uint32_t count);
+int32_t visa_read(LinkContext& ctx, uint8_t* buffer, uint32_t count);
+// Waits for the job's completion event, 10 ms per pass with one pumped
+// event between passes; the user's abort terminates the job and shows the
+// USB or VXI-11 message.
+int32_t visa_wait(LinkContext& ctx, uint32_t job);
 
 // The VISA side of each command-layer operation. The layer stores code 0
 // before every read; visa_send_command stores 1 and 4 itself.

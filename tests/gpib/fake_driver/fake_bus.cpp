@@ -22,6 +22,7 @@ void FakeBus::set_option(const std::string& name, long value) {
     else if (name == "short_write") options_.short_write = on;
     else if (name == "read_error") options_.read_error = on;
     else if (name == "hang_reads") options_.hang_reads = on;
+    else if (name == "fail_ibsic") options_.fail_ibsic = on;
 }
 
 // "name=value,name,..." (a bare name means 1).
@@ -82,6 +83,7 @@ int FakeBus::simple(const char* call, int ud, std::initializer_list<int> args) {
     if (op_ != Op::kNone && !completed_) return fail(kEoip);
     if (std::strcmp(call, "ibeot") == 0) eot_ = *args.begin();
     if (std::strcmp(call, "ibsic") == 0) {
+        if (options_.fail_ibsic) return fail(kEsac);
         analyser_listens_ = analyser_talks_ = board_listens_ = false;
         input_.clear();
     }

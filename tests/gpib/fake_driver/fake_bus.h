@@ -17,6 +17,7 @@ inline constexpr int kCic = 0x20;
 inline constexpr int kEdvr = 0;
 inline constexpr int kEnol = 2;
 inline constexpr int kEarg = 4;
+inline constexpr int kEsac = 5;
 inline constexpr int kEabo = 6;
 inline constexpr int kEoip = 10;
 inline constexpr int kBoardCount = 4;
@@ -30,6 +31,7 @@ struct Options {
     bool short_write = false;
     bool read_error = false;
     bool hang_reads = false;
+    bool fail_ibsic = false;
 };
 
 // Answers a complete message; an empty reply leaves the analyser silent.

@@ -12,7 +12,8 @@ void fake_gpib_reset(void);
 // polls before an operation completes, default 3), "no_board",
 // "no_listener_on_lf" (the one-byte write with EOI finds no listener),
 // "short_write" (writes move one byte less), "read_error" (reads end with
-// ERR and EABO after their bytes), "hang_reads" (reads never complete).
+// ERR and EABO after their bytes), "hang_reads" (reads never complete),
+// "fail_ibsic" (interface clear fails: not system controller).
 void fake_gpib_set(const char* option, long value);
 // The analyser's reply to one command (text without the line feed).
 void fake_gpib_script(const char* command, const void* reply, long count);
