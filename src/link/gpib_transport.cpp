@@ -218,11 +218,16 @@ int32_t gpib_read_block_into(LinkContext& ctx, uint16_t address, std::span<uint8
 }
 
 int32_t gpib_read_new_block(LinkContext& ctx, uint16_t address, std::vector<uint8_t>& block) {
-    release_block(block);
-    if (gpib_address_talker(ctx, address) != 0) return -1;
-    ctx.link.operation_code = kOpInputingString;
-    const int32_t length = read_block_length(ctx);
-    if (length < 0) return -1;
+    // Every failure leaves no block; a success may reuse the caller's storage.
+    int32_t length = -1;
+    if (gpib_address_talker(ctx, address) == 0) {
+        ctx.link.operation_code = kOpInputingString;
+        length = read_block_length(ctx);
+    }
+    if (length < 0) {
+        release_block(block);
+        return -1;
+    }
     if (!allocate_new_block(ctx.host, static_cast<std::size_t>(length) + kNewBlockSpareRoom, block)) return -1;
     if (gpib_read(ctx, block.data(), length) != 0 || ctx.link.ibcntl < length) {
         release_block(block);

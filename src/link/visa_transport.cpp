@@ -178,9 +178,12 @@ int32_t visa_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer) {
 }
 
 int32_t visa_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
-    release_block(block);
+    // Every failure leaves no block; a success may reuse the caller's storage.
     const int32_t length = read_block_length(ctx);
-    if (length < 0) return -1;
+    if (length < 0) {
+        release_block(block);
+        return -1;
+    }
     // Twice the length: the one read also takes the reply's terminator.
     const uint64_t room = 2 * static_cast<uint64_t>(length);
     if (!allocate_new_block(ctx.host, room + kNewBlockSpareRoom, block)) return -1;
