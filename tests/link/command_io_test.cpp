@@ -82,6 +82,9 @@ TEST_F(CommandIo, OtherProtocolsFailWithTheirTransportsMessage) {
         {kProtocolUsb, kTextCantLoadVisa},
         {kProtocolVxi11, kTextCantLoadVisa},
     };
+    // No driver library of either kind can be loaded.
+    link.gpib_driver.use_library("/nonexistent/libgpib.so.0");
+    link.visa_library.use_library("/nonexistent/libvisa.so");
     for (const auto& [protocol, message] : cases) {
         host.messages.clear();
         settings.protocol = protocol;

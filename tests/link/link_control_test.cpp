@@ -19,22 +19,33 @@ TEST_F(LinkControl, InterfaceChangeBetweenKinds) {
     EXPECT_EQ(link.winsock_started, 1);
     EXPECT_NE(link.socket_handle, -1);
 
-    // To USB: the socket link is released and VISA is tried.
+    // To USB: the socket link is released and the VISA resource manager
+    // (the built-in one here) is opened.
     before = settings;
     settings.protocol = kProtocolUsb;
     apply_interface_change(ctx, before);
     EXPECT_EQ(link.link_kind, kLinkVisa);
     EXPECT_EQ(link.winsock_started, 0);
     EXPECT_EQ(link.socket_handle, -1);
-    EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kTextCantLoadVisa)});
+    EXPECT_EQ(link.visa_rm_open, 1);
 
-    // Back to TCP/IP.
+    // Back to TCP/IP: VISA is released.
     before = settings;
     settings.protocol = kProtocolTcp;
     apply_interface_change(ctx, before);
     EXPECT_EQ(link.link_kind, kLinkSocket);
     EXPECT_EQ(link.winsock_started, 1);
-    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(link.visa_rm_open, 0);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LinkControl, VisaThatCannotStartIsReported) {
+    link.visa_library.use_library("/nonexistent/libvisa.so");
+    const Settings before = settings;
+    settings.protocol = kProtocolUsb;
+    apply_interface_change(ctx, before);
+    EXPECT_EQ(link.visa_rm_open, 0);
+    EXPECT_EQ(host.messages, std::vector<std::string>{std::string(kTextCantLoadVisa)});
 }
 
 TEST_F(LinkControl, InterfaceChangeOfBoardAndCableLength) {
