@@ -7,6 +7,7 @@
 #include "link/link_control.h"
 #include "link/link_session.h"
 #include "link/visa_transport.h"
+#include "support/analyser_replies.h"
 #include "support/run_process.h"
 #include "support/sim_process.h"
 #include "vxi11_harness.h"
@@ -67,6 +68,29 @@ TEST_F(VisaTransport, CommandsRepliesAndBlocksOverVxi11) {
 
     close_link(ctx);
     EXPECT_EQ(link.visa_session_open, 0);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(VisaTransport, EveryCaptureKindsDataComesBackOverVxi11) {
+    test::SimProcess sim({"--vxi11", "--family", "3"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ASSERT_EQ(open_capture_link(ctx), 0);
+    ASSERT_EQ(send_command(ctx, 6, "OID"), 0);
+    char line[128];
+    const int32_t count = read_reply_line(ctx, 6, line);
+    EXPECT_EQ(std::string(line, static_cast<std::size_t>(count)), test::simulated_identity(3));
+    int kinds = 0;
+    for (const char* command : test::kCaptureDataCommands) {
+        const std::vector<uint8_t> expected = test::simulated_block(3, command);
+        if (expected.empty()) continue;
+        ++kinds;
+        ASSERT_EQ(send_command(ctx, 6, command), 0) << command;
+        std::vector<uint8_t> block;
+        ASSERT_EQ(ibnyinput(ctx, 6, block), static_cast<int32_t>(expected.size())) << command;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin())) << command;
+    }
+    EXPECT_GE(kinds, 5);
+    close_link(ctx);
     EXPECT_TRUE(host.messages.empty());
 }
 

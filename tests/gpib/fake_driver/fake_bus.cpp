@@ -16,6 +16,7 @@ void FakeBus::reset() {
 void FakeBus::set_option(const std::string& name, long value) {
     const bool on = value != 0;
     if (name == "address") options_.address = static_cast<int>(value);
+    else if (name == "family") options_.family = static_cast<int>(value);
     else if (name == "polls") options_.polls = static_cast<int>(value);
     else if (name == "no_board") options_.no_board = on;
     else if (name == "no_listener_on_lf") options_.no_listener_on_lf = on;

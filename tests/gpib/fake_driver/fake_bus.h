@@ -25,6 +25,7 @@ inline constexpr int kFirstDescriptor = 16;
 
 struct Options {
     int address = 6;
+    int family = 1;  // the simulated analyser's model family
     int polls = 3;
     bool no_board = false;
     bool no_listener_on_lf = false;
@@ -45,6 +46,7 @@ public:
     void apply_options_text(const std::string& text);
     void script(const std::string& command, std::vector<uint8_t> reply);
     void set_responder(Responder responder) { responder_ = std::move(responder); }
+    int family() const { return options_.family; }
 
     int find(const char* name);
     int simple(const char* call, int ud, std::initializer_list<int> args);

@@ -2,21 +2,41 @@
 // thread-status functions and ibfind (linux-gpib style), and with
 // FAKE_GPIB_EXPORT_VARIABLES for ibfindA and the user_ibsta/user_iberr/
 // user_ibcntl variables (the Windows-style exports).
+#include "engine/engine.h"
 #include "fake_driver/fake_bus.h"
 #include "fake_driver/fake_gpib_control.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
-quelix::fake::FakeBus& bus() {
-    // Freed when the library is unloaded.
-    static quelix::fake::FakeBus instance;
-    static const bool started = (instance.reset(), true);
+// The board and the analyser behind it, freed when the library is unloaded.
+struct Fake {
+    quelix::fake::FakeBus bus;
+    std::unique_ptr<quelix::sim::Engine> engine;  // made with the first message
+};
+
+Fake& fake() {
+    static Fake instance;
+    static const bool started = [] {
+        instance.bus.set_responder([](const std::string& message) {
+            if (!instance.engine) {
+                quelix::sim::Model model;
+                model.family = instance.bus.family();
+                instance.engine = std::make_unique<quelix::sim::Engine>(model);
+            }
+            return instance.engine->handle_line(message);
+        });
+        instance.bus.reset();
+        return true;
+    }();
     (void)started;
     return instance;
 }
+
+quelix::fake::FakeBus& bus() { return fake().bus; }
 
 }  // namespace
 
@@ -86,7 +106,10 @@ EXPORT int ibwait(int ud, int mask) { return publish(bus().wait(ud, mask)); }
 EXPORT int ibstop(int ud) { return publish(bus().stop(ud)); }
 EXPORT int ibonl(int ud, int v) { return publish(bus().onl(ud, v)); }
 
-EXPORT void fake_gpib_reset(void) { bus().reset(); }
+EXPORT void fake_gpib_reset(void) {
+    fake().engine.reset();
+    bus().reset();
+}
 EXPORT void fake_gpib_set(const char* option, long value) { bus().set_option(option, value); }
 EXPORT void fake_gpib_script(const char* command, const void* reply, long count) {
     const auto* bytes = static_cast<const uint8_t*>(reply);
