@@ -37,6 +37,8 @@ struct ProgramState {
     std::string pgr_header_text;
     // Name buffers and filter indexes of the file dialogs.
     FileDialogState file_dialogs;
+    // Walks the trace pens handed to merged plotter traces.
+    uint16_t trace_pen_counter = 0;
 };
 
 }  // namespace quelix

@@ -1,0 +1,19 @@
+// The capture operation: opens the link, identifies the analyser, asks for
+// the data of the capture type chosen in Settings, checks it, closes the
+// link and makes it the current document. Behind the Capture and Download
+// commands and quelix-cli.
+#pragma once
+
+#include <cstdint>
+
+namespace quelix {
+
+struct ProgramState;
+
+inline constexpr const char* kTextBitmapCorrupt = "Bitmap is Corrupt";
+
+// Replaces state.document (terminated by a zero byte) and shows it; returns
+// its length, or -1 after a failure, which leaves no document at all.
+int32_t capture(ProgramState& state);
+
+}  // namespace quelix

@@ -1,0 +1,156 @@
+// The capture driver around the command table: colour scheme adjustment,
+// bitmap checks, the header text, failures that leave no document.
+#include "capture/capture.h"
+#include "capture_fixture.h"
+#include "engine_server.h"
+#include "image/dib.h"
+
+namespace quelix::test {
+namespace {
+
+using CaptureDriver = CaptureTest;
+
+std::string block_of(const std::string& data) {
+    const std::string length = std::to_string(data.size());
+    return "#" + std::to_string(length.size()) + length + data + "\n";
+}
+
+std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+// A 24-bit bitmap, which no check reduces.
+std::vector<uint8_t> small_bitmap() {
+    std::vector<uint8_t> image = make_bmp_image({.width = 5, .height = 3, .bit_count = 24});
+    for (std::size_t i = kBmpHeadersSize; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+    return image;
+}
+
+struct BitmapCase {
+    const char* name;
+    std::string reply_data;
+    int32_t length;  // -1: "Bitmap is Corrupt"
+};
+
+class BitmapCheck : public CaptureTest, public ::testing::WithParamInterface<BitmapCase> {};
+
+TEST_P(BitmapCheck, KeepsTheDeclaredSizeOrReportsACorruptBitmap) {
+    const BitmapCase& c = GetParam();
+    ScriptedAnalyser server({read_line(), send_bytes("VN300A,1,V1.0\n"), read_line(), send_bytes(block_of(c.reply_data))});
+    state.settings.tcp_port = server.port();
+    set_capture(kCaptureBitmap, kSchemeBlackOnWhite);
+    EXPECT_EQ(capture(state), c.length);
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "BMPB; OBMP"}));
+    if (c.length < 0) {
+        EXPECT_EQ(host.messages, std::vector<std::string>{kTextBitmapCorrupt});
+        EXPECT_FALSE(state.document.present());
+        EXPECT_EQ(host.beeps, 1);
+    } else {
+        EXPECT_EQ(as_text(std::vector<uint8_t>(state.document.bytes().begin(), state.document.bytes().end())),
+                  as_text(small_bitmap()));
+        EXPECT_TRUE(host.messages.empty());
+    }
+    EXPECT_FALSE(host.wait_cursor_shown());
+    EXPECT_EQ(state.link.socket_handle, -1);
+}
+
+std::string lying_size(uint32_t file_size) {
+    std::vector<uint8_t> image = small_bitmap();
+    image[2] = static_cast<uint8_t>(file_size);
+    image[3] = static_cast<uint8_t>(file_size >> 8);
+    return as_text(image);
+}
+
+const int32_t kSmallBitmapSize = static_cast<int32_t>(small_bitmap().size());
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, BitmapCheck,
+    ::testing::Values(BitmapCase{"Exact", as_text(small_bitmap()), kSmallBitmapSize},
+                      BitmapCase{"LongerIsCut", as_text(small_bitmap()) + "trailing bytes", kSmallBitmapSize},
+                      BitmapCase{"ShorterIsCorrupt", as_text(small_bitmap()).substr(0, 100), -1},
+                      BitmapCase{"DeclaredLongerIsCorrupt", lying_size(2000), -1},
+                      // Cut to a size that no longer holds its rows.
+                      BitmapCase{"DeclaredShorterThanItsRowsIsCorrupt", lying_size(70), -1},
+                      BitmapCase{"NotABitmap", "this is not a bitmap at all, just text", -1},
+                      BitmapCase{"FileHeaderOnly", as_text(small_bitmap()).substr(0, 14), -1}),
+    [](const auto& info) { return info.param.name; });
+
+struct SchemeCase {
+    uint16_t capture_type;
+    uint16_t scheme_before;
+    std::string data_command;
+    uint16_t scheme_after;
+};
+
+// Family 2 understands the colour queries, so they show whether the scheme
+// is black on white.
+TEST_F(CaptureDriver, ColourSchemeAdjustmentsPersist) {
+    LoggedSim sim(sim_model(2));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    state.settings.tcp_port = sim.port();
+    const std::string colours = "DATCOL?; MNUCOL?; LAYCOL?; GRTCOL?";
+    const SchemeCase cases[] = {
+        {kCaptureBitmap, kSchemeTrueColour, "BMPT; OBMP", kSchemeTrueColour},
+        {kCaptureBitmap, 99, "BMPB; OBMP", kSchemeBlackOnWhite},
+        {kCapturePlot, kSchemeTrueColour, "OHGL", kSchemeColourOnWhite},
+        {kCapturePlot, 99, "OHGL", 99},
+    };
+    ASSERT_GT(capture(state), 0);  // the identification out of the way
+    sim.new_lines();
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.capture_type << " " << c.scheme_before);
+        set_capture(c.capture_type, c.scheme_before);
+        ASSERT_GT(capture(state), 0) << testing::PrintToString(host.messages);
+        std::vector<std::string> expected;
+        if (c.scheme_after != kSchemeBlackOnWhite) expected.push_back(colours);
+        expected.push_back(c.data_command);
+        EXPECT_EQ(sim.new_lines(), expected);
+        EXPECT_EQ(state.settings.colour_scheme, c.scheme_after);
+    }
+}
+
+TEST_F(CaptureDriver, ALinkThatDoesNotOpenLeavesNoDocument) {
+    state.document.assign({'o', 'l', 'd'});
+    state.document_type = kCaptureTabular;
+    state.pgr_header_text = "old header";
+    state.settings.tcp_port = 1;              // nothing listens on port 1
+    set_capture(kCaptureBitmap, kSchemeColourOnWhite);
+    EXPECT_EQ(capture(state), -1);
+    EXPECT_FALSE(state.document.present());
+    EXPECT_EQ(state.document.data(), nullptr);
+    EXPECT_EQ(state.document_type, 0);
+    EXPECT_TRUE(state.pgr_header_text.empty());
+    EXPECT_EQ(state.link.quiet_link_errors, 1);
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_FALSE(host.wait_cursor_shown());
+}
+
+TEST_F(CaptureDriver, AFailedTransferReleasesTheOldDocumentAndClosesTheLink) {
+    state.document.assign({'o', 'l', 'd'});
+    state.document_type = kCapturePlot;
+    state.text_view.append_text("old text", 0);
+    state.text_view.new_line();
+    ScriptedAnalyser server({read_line(), send_bytes("5862A,1,V1.0\n"), read_line(), close_connection()});
+    state.settings.tcp_port = server.port();
+    set_capture(kCapturePlot, kSchemeColourOnWhite);
+    EXPECT_EQ(capture(state), -1);
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "OHGL"}));
+    EXPECT_FALSE(state.document.present());
+    EXPECT_EQ(state.document_type, 0);
+    EXPECT_EQ(state.text_view.line_count(), 0);
+    EXPECT_EQ(state.link.socket_handle, -1);
+    EXPECT_EQ(state.link.quiet_link_errors, 0);
+    EXPECT_FALSE(host.wait_cursor_shown());
+    ASSERT_EQ(host.messages.size(), 1u);  // the link's own report
+}
+
+TEST_F(CaptureDriver, AnEmptyColourReplyFailsTheCapture) {
+    ScriptedAnalyser server({read_line(), send_bytes("KX8206,1,V2.40\n"), read_line(), send_bytes("\n")});
+    state.settings.tcp_port = server.port();
+    set_capture(kCapturePlot, kSchemeColourOnWhite);
+    EXPECT_EQ(capture(state), -1);
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "DATCOL?; MNUCOL?; LAYCOL?; GRTCOL?"}));
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(state.document.present());
+}
+
+}  // namespace
+}  // namespace quelix::test
