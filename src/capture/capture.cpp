@@ -7,13 +7,16 @@
 #include "capture/pgr_header.h"
 #include "capture/reply_fields.h"
 #include "capture/s2p_capture.h"
+#include "capture/trace_merge.h"
 #include "core/program_state.h"
 #include "image/dib.h"
 #include "image/dib_depth.h"
 #include "link/command_io.h"
 #include "link/link_control.h"
+#include "plot/display_metafile.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace quelix {
@@ -24,11 +27,9 @@ constexpr int32_t kFailure = -1;
 constexpr uint16_t kFamilyKeeping8Bit = 3;
 constexpr std::size_t kHeaderSwitchReplySize = 256;
 
-void delete_display(ProgramState& state) { state.display.metafile.clear(); }
-
 // No document afterwards: nothing shown, no capture buffer.
 void release_document(ProgramState& state) {
-    delete_display(state);
+    delete_display_metafile(state.display);
     if (state.document.data() != nullptr) {
         state.document_type = 0;
         state.document.release();
@@ -99,6 +100,16 @@ int32_t capture(ProgramState& state) {
     state.text_view.clear();
     adjust_colour_scheme(settings);
 
+    // Several plotter traces in one plot: the plot shown waits beside the link.
+    std::optional<std::vector<uint8_t>> set_aside;
+    if (settings.capture_type == kCapturePlot && settings.multiple_hpgl_traces != 0 &&
+        state.document_type == kCapturePlot && state.document.present()) {
+        const std::span<const uint8_t> shown = state.document.bytes();
+        set_aside.emplace(shown.begin(), shown.end());
+        state.document.release();
+        delete_display_metafile(state.display);
+    }
+
     if (open_capture_link(ctx) != 0) {
         release_document(state);
         return kFailure;
@@ -110,10 +121,18 @@ int32_t capture(ProgramState& state) {
     std::vector<uint8_t> block;
     int32_t result = fetch_document(state, ctx, block);
     state.host.restore_cursor();
+    if (result >= 0 && set_aside) {
+        std::optional<std::vector<uint8_t>> merged = merge_hpgl_trace(
+            *set_aside, std::span(block.data(), static_cast<std::size_t>(result)), state.trace_pen_counter);
+        result = merged ? static_cast<int32_t>(merged->size()) : kFailure;
+        if (merged) block = std::move(*merged);
+    }
     if (result >= 0 && (settings.capture_type == kCaptureBitmap || settings.capture_type == kCapturePrinterGraphics)) {
         result = check_bitmap(state.host, state.identity.model_family, block, result);
     }
     close_link(ctx);
+    // Its bytes live on in the merged plot, or the capture failed.
+    set_aside.reset();
 
     if (result < 0) {
         release_document(state);

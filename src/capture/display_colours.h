@@ -19,7 +19,8 @@ inline constexpr std::size_t kDisplayColourCount = 4;
 // and a negative one reads as the large unsigned number it is in 32 bits.
 std::array<uint32_t, kDisplayColourCount> display_colour_numbers(std::string_view reply);
 
-// Only analysers with `use_colour_queries` are asked. 0 success, 1 failure
+// Pen 1 takes palette colour 0; pens 2 to 5 take the analyser's colours,
+// asked only of analysers with `use_colour_queries`. 0 success, 1 failure
 // (a failed send, or an empty reply).
 uint16_t query_display_colours(LinkContext& ctx, const AnalyserIdentity& identity, PlotState& plot);
 

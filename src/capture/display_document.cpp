@@ -1,6 +1,8 @@
 #include "capture/display_document.h"
 
 #include "core/program_state.h"
+#include "image/bitmap_document.h"
+#include "plot/display_metafile.h"
 #include "textview/report_formatter.h"
 
 #include <span>
@@ -16,17 +18,20 @@ struct RendererRow {
     Renderer render;  // null: nothing is drawn yet for this type
 };
 
-void show_text(ProgramState& state, std::span<const uint8_t> data) { format_text_document(state, data); }
+// No logo band yet: plots are drawn without one until the logo painter exists.
+void show_plot(ProgramState& state, std::span<const uint8_t> data) {
+    render_plot(state, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), LogoPainter{});
+}
 
 constexpr RendererRow kRenderers[] = {
-    {kCaptureBitmap, nullptr},
-    {kCapturePlot, nullptr},
+    {kCaptureBitmap, draw_bitmap_document},
+    {kCapturePlot, show_plot},
     {kCapturePrinterGraphics, nullptr},
     {kDocumentWmf, nullptr},
     {kDocumentEmf, nullptr},
-    {kCaptureTabular, show_text},
-    {kCaptureS2p, show_text},
-    {kCaptureServiceLog, show_text},
+    {kCaptureTabular, format_text_document},
+    {kCaptureS2p, format_text_document},
+    {kCaptureServiceLog, format_text_document},
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "capture_fixture.h"
 #include "engine_server.h"
 #include "image/dib.h"
+#include "plot/display_metafile.h"
+#include "plot/pen_colours.h"
 
 namespace quelix::test {
 namespace {
@@ -150,6 +152,103 @@ TEST_F(CaptureDriver, AnEmptyColourReplyFailsTheCapture) {
     EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "DATCOL?; MNUCOL?; LAYCOL?; GRTCOL?"}));
     EXPECT_TRUE(host.messages.empty());
     EXPECT_FALSE(state.document.present());
+}
+
+struct ColourCase {
+    const char* name;
+    std::string reply;
+    std::array<uint32_t, 4> colours;  // of pens 2 to 5
+};
+
+class DisplayColourPens : public CaptureTest, public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(DisplayColourPens, TakeTheAnalysersPaletteColours) {
+    const ColourCase& c = GetParam();
+    ScriptedAnalyser server({read_line(), send_bytes("KX8206,1,V2.40\n"), read_line(), send_bytes(c.reply + "\n"),
+                             read_line(), send_bytes(block_of("IN;SP2;PA10,10;PD20,20;"))});
+    state.settings.tcp_port = server.port();
+    state.plot.pen_colours[1] = {1, 2, 3};
+    set_capture(kCapturePlot, kSchemeColourOnWhite);
+    ASSERT_GT(capture(state), 0) << testing::PrintToString(host.messages);
+    PenColourTable expected = kInitialPenColours;
+    set_instrument_pen(expected, 1, 0);
+    for (int pen = 2; pen <= 5; ++pen) set_instrument_pen(expected, pen, c.colours[static_cast<std::size_t>(pen - 2)]);
+    EXPECT_EQ(state.plot.pen_colours, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, DisplayColourPens,
+                         ::testing::Values(ColourCase{"Four", "3;7;1;12", {3, 7, 1, 12}},
+                                           ColourCase{"Two", "3;7", {3, 7, 0, 0}},
+                                           ColourCase{"OutOfRange", "60;-1;47;48", {47, 47, 47, 47}}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(CaptureDriver, PenOneIsSetEvenWhenTheAnalyserIsNotAsked) {
+    ScriptedAnalyser server({read_line(), send_bytes("VN300A,1,V1.0\n"), read_line(),
+                             send_bytes(block_of("IN;SP1;PA10,10;PD20,20;"))});
+    state.settings.tcp_port = server.port();
+    state.plot.pen_colours[1] = {1, 2, 3};
+    state.plot.pen_colours[2] = {4, 5, 6};
+    set_capture(kCapturePlot, kSchemeColourOnWhite);
+    ASSERT_GT(capture(state), 0);
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "OHGL"}));
+    EXPECT_EQ(state.plot.pen_colours[1], kBlack);
+    EXPECT_EQ(state.plot.pen_colours[2], (Colour{4, 5, 6}));
+}
+
+// Each document type reaches its renderer: graphics into the display
+// metafile, text into the text view.
+TEST_F(CaptureDriver, TheNewDocumentIsShown) {
+    LoggedSim sim(sim_model(2));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    state.settings.tcp_port = sim.port();
+    for (uint16_t type : {kCaptureBitmap, kCapturePlot}) {
+        set_capture(type, kSchemeColourOnWhite);
+        ASSERT_GT(capture(state), 0);
+        EXPECT_TRUE(has_display_metafile(state.display)) << type;
+        EXPECT_EQ(state.text_view.line_count(), 0);
+    }
+    for (uint16_t type : {kCaptureTabular, kCaptureS2p, kCaptureServiceLog}) {
+        set_capture(type, kSchemeBlackOnWhite);
+        ASSERT_GT(capture(state), 0);
+        EXPECT_FALSE(has_display_metafile(state.display)) << type;
+        EXPECT_GT(state.text_view.line_count(), 10) << type;
+    }
+}
+
+TEST_F(CaptureDriver, TabularDataOfFamilyThreeWithHeadersOnIsAskedForPlainly) {
+    sim::Model model = sim_model(3);
+    model.headers_on = true;
+    EngineServer server(model);
+    state.settings.tcp_port = server.port();
+    set_capture(kCaptureTabular, kSchemeBlackOnWhite);
+    ASSERT_GT(capture(state), 0);
+    EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "OEID", "HDX?", "ODAT"}));
+    EXPECT_TRUE(document_text().starts_with("##3"));
+}
+
+TEST_F(CaptureDriver, ThePrinterGraphicsHeaderComesFromTheAnalyser) {
+    LoggedSim with_header_query(sim_model(1, "V2.13"));
+    ASSERT_TRUE(with_header_query.ok()) << with_header_query.error();
+    state.settings.tcp_port = with_header_query.port();
+    set_capture(kCapturePrinterGraphics, kSchemeBlackOnWhite);
+    ASSERT_GT(capture(state), 0);
+    sim::Engine oracle(with_header_query.model());
+    const std::vector<uint8_t> header = last_block(oracle, {" OHDR "});
+    // On the socket the block's line end is read with it.
+    EXPECT_EQ(state.pgr_header_text, as_text(header) + "\n");
+}
+
+TEST_F(CaptureDriver, WithoutAHeaderQueryThePrinterGraphicsHeaderIsCutFromTheTabularData) {
+    LoggedSim sim(sim_model(1, "V1.99"));
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    state.settings.tcp_port = sim.port();
+    set_capture(kCapturePrinterGraphics, kSchemeBlackOnWhite);
+    ASSERT_GT(capture(state), 0);
+    const std::string& header = state.pgr_header_text;
+    EXPECT_TRUE(header.starts_with("VNA: 5862A MODEL: ")) << header;
+    EXPECT_TRUE(header.ends_with("GATING: OFF")) << header;
+    EXPECT_NE(header.find("\r\nDELAY APERTURE"), std::string::npos);
+    EXPECT_EQ(header.find("PNT"), std::string::npos);
 }
 
 }  // namespace
