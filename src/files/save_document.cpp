@@ -64,6 +64,10 @@ int save_document_to(ProgramState& state, const std::filesystem::path& path) {
         report_failure(state.host, "No Tabular Data file to convert");
         return 0;
     }
+    return convert_and_write(state, path, code);
+}
+
+int convert_and_write(ProgramState& state, const std::filesystem::path& path, uint16_t code) {
     std::optional<std::vector<uint8_t>> converted;
     if (code == kSaveBmp || code == kSavePng || code == kSaveJpg) {
         converted = convert_for_save(state, code);

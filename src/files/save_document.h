@@ -19,6 +19,12 @@ void save_document(ProgramState& state);
 // reported failure.
 int save_document_to(ProgramState& state, const std::filesystem::path& path);
 
+// Converts the document for `code` when it needs it and writes the file;
+// the file name buffer keeps the file's title. The part of Save that
+// Download shares. Returns 1 when the file was written, 0 after a reported
+// failure.
+int convert_and_write(ProgramState& state, const std::filesystem::path& path, uint16_t code);
+
 // The document converted for the image codes (BMP, PNG, JPG), with the
 // messages of a failed conversion; nothing after a failure. Other codes
 // need no conversion and give nothing.

@@ -1,0 +1,62 @@
+#include "files/download_document.h"
+
+#include "capture/capture.h"
+#include "core/program_state.h"
+#include "files/save_codes.h"
+#include "files/save_dialog.h"
+#include "files/save_document.h"
+
+namespace quelix {
+namespace {
+
+constexpr std::string_view kDownloadTitle = " - Capture, Save and Display";
+
+bool is_graphics_type(uint16_t type) {
+    return type == kCaptureBitmap || type == kCapturePlot || type == kCapturePrinterGraphics;
+}
+
+bool is_text_type(uint16_t type) {
+    return type == kCaptureTabular || type == kCaptureS2p || type == kCaptureServiceLog;
+}
+
+}  // namespace
+
+uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
+    switch (code) {
+        case kSaveBmp:
+        case kSaveWmf:
+        case kSaveEmf:
+        case kSavePng:
+        case kSaveJpg:
+            // A plot or a page is captured as such and rendered.
+            return is_graphics_type(capture_type) ? capture_type : uint16_t{kCaptureBitmap};
+        case kSaveHgl:
+        case kSavePgr:
+        case kSaveDat:
+        case kSaveS2p:
+        case kSaveLog:
+            return code;
+        case kSaveTxt:
+        case kSaveTab:
+            return is_text_type(capture_type) ? capture_type : uint16_t{kCaptureTabular};
+        default:
+            return capture_type;
+    }
+}
+
+int32_t download_document_to(ProgramState& state, const std::filesystem::path& path) {
+    const uint16_t code = download_code_for(path.string());
+    state.settings.capture_type = download_capture_type(code, state.settings.capture_type);
+    const int32_t length = capture(state);
+    if (length < 1) return length;
+    convert_and_write(state, path, code);
+    return length;
+}
+
+int32_t download_document(ProgramState& state) {
+    const std::optional<std::string> path = run_save_dialog(state, kDownloadTitle, kFilterDownload);
+    if (!path) return state.document.length();
+    return download_document_to(state, *path);
+}
+
+}  // namespace quelix

@@ -1,0 +1,26 @@
+// The Download command: a file name first, then a fresh capture in the
+// capture type the name's extension asks for, shown and written to the file
+// in one step.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace quelix {
+
+struct ProgramState;
+
+// Download with the save dialog. Returns the length of the document to
+// keep: the current one when the dialog is cancelled, else the capture's
+// result (below 1 when it failed).
+int32_t download_document(ProgramState& state);
+
+// Download to `path` as after the dialog (the command-line tool's capture).
+// A failed write after a good capture keeps the captured document.
+int32_t download_document_to(ProgramState& state, const std::filesystem::path& path);
+
+// The capture type a Download to a file of save code `code` captures in,
+// given the capture type chosen before.
+uint16_t download_capture_type(uint16_t code, uint16_t capture_type);
+
+}  // namespace quelix
