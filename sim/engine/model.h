@@ -27,6 +27,9 @@ struct Model {
     std::array<double, 4> channel_delay_s{0.0, 0.0, 0.0, 0.0};
     int display_mode = 2;      // D14 makes it 4 (four channels)
     bool headers_on = false;   // tabular headers of family 3 (HD1 / HD0)
+    // Screen size in pixels; 0 gives the family's own (800 x 600 or 640 x 480).
+    int screen_width = 0;
+    int screen_height = 0;
 };
 
 // Display element colours as numbers of the analyser's 48-colour palette.

@@ -134,8 +134,8 @@ void merge_equal_inks(Screen& screen) {
 
 Screen render_screen(const Model& model, const TwoPort& device, BitmapScheme scheme, ScreenArea area) {
     const bool large = model.family == 3;
-    const int width = large ? 800 : 640;
-    const int height = large ? 600 : 480;
+    const int width = model.screen_width > 0 ? model.screen_width : (large ? 800 : 640);
+    const int height = model.screen_height > 0 ? model.screen_height : (large ? 600 : 480);
     Screen screen{Raster(width, height, kBackground), scheme_palette(model, scheme)};
     Raster& r = screen.raster;
     const int keys_w = large ? 130 : 100;

@@ -16,6 +16,8 @@ const char* const kUsage =
     "  --firmware V      firmware version text, e.g. V2.13 or V3.1.4\n"
     "  --points N        points per sweep, 2 to 10001 (default 201)\n"
     "  --seed S          seed of the simulated device (default 1)\n"
+    "  --screen WxH      screen size in pixels, 320x240 to 4096x4096\n"
+    "                    (default 800x600 for family 3, else 640x480)\n"
     "  --fault LIST      comma-separated faults: no-greeting, bad-greeting,\n"
     "                    leading-zeros, byte-by-byte, split-header,\n"
     "                    text-before-block, delay=MS, stall, truncate,\n"
@@ -31,6 +33,10 @@ const char* const kUsage =
 
 namespace {
 
+constexpr int kMinScreenWidth = 320;
+constexpr int kMinScreenHeight = 240;
+constexpr int kMaxScreenSide = 4096;
+
 template <typename T>
 bool parse_number(const std::string& text, T low, T high, T& value) {
     T parsed{};
@@ -40,6 +46,14 @@ bool parse_number(const std::string& text, T low, T high, T& value) {
     }
     value = parsed;
     return true;
+}
+
+// "WIDTHxHEIGHT" within the sizes the screen layout fits.
+bool parse_screen_size(const std::string& text, Model& model) {
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    return parse_number(text.substr(0, x), kMinScreenWidth, kMaxScreenSide, model.screen_width) &&
+           parse_number(text.substr(x + 1), kMinScreenHeight, kMaxScreenSide, model.screen_height);
 }
 
 }  // namespace
@@ -78,6 +92,8 @@ std::optional<ServerOptions> parse_server_options(const std::vector<std::string>
             ok = parse_number(value, kMinPoints, kMaxPoints, options.model.points);
         } else if (name == "--seed") {
             ok = parse_number<uint64_t>(value, 0, UINT64_MAX, options.model.seed);
+        } else if (name == "--screen") {
+            ok = parse_screen_size(value, options.model);
         } else if (name == "--fault") {
             fault_list += "," + value;
         } else if (name == "--log") {

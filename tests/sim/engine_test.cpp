@@ -152,6 +152,16 @@ TEST(SimEngine, BitmapsHaveTheDepthAndColoursOfTheirScheme) {
     EXPECT_TRUE(Engine(model_of(2)).respond("BMPC; OBMPA").empty());
 }
 
+TEST(SimEngine, AChosenScreenSizeGivesBitmapsOfThatSize) {
+    Model model = model_of(3);
+    model.screen_width = 1366;
+    model.screen_height = 1024;
+    BmpFacts f = read_bmp(only_block(Engine(model).respond("BMPT; OBMP")));
+    EXPECT_EQ(f.width, 1366u);
+    EXPECT_EQ(f.height, 1024u);
+    EXPECT_EQ(f.bits, 24u);
+}
+
 TEST(SimEngine, BitmapsOpenInAnIndependentDecoder) {
     const char* python = "/usr/bin/python3";
     test::ProcessResult probe = test::run_process(python, {"-c", "import PIL"});
