@@ -34,7 +34,8 @@ bool is_text_document(uint16_t type) { return type == 25 || type == 26 || type =
 
 }  // namespace
 
-MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_file, Host* host)
+MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_file, Host* host,
+                       const DriverLibraryOptions& drivers)
     : own_host_(host ? nullptr : std::make_unique<QtHost>()),
       host_(host ? *host : *own_host_),
       settings_path_(std::move(settings_path)),
@@ -49,6 +50,7 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
     view_ = new DocumentView(state_, this);
     setCentralWidget(view_);
     apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
+    apply_driver_library_options(state_.link, drivers);
     LinkContext link{state_.link, state_.settings, host_};
     prepare_link_library(link);
 }

@@ -7,6 +7,7 @@
 #include "app/quick_popup.h"
 #include "core/document_command.h"
 #include "core/program_state.h"
+#include "link/gpib_visa_options.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,7 +29,8 @@ class MainWindow : public QMainWindow {
 public:
     // Without a host the window uses its own desktop host; tests hand in a
     // headless one.
-    MainWindow(std::filesystem::path settings_path, std::string startup_file, Host* host = nullptr);
+    MainWindow(std::filesystem::path settings_path, std::string startup_file, Host* host = nullptr,
+               const DriverLibraryOptions& drivers = {});
     ~MainWindow() override;
 
     ProgramState& state() { return state_; }

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "core/headless_host.h"
 #include "support/temp_dir.h"
 
 #include "build_config.h"
@@ -82,6 +83,18 @@ TEST(QuickPopup, RowsByDialogUnitsWithGaps) {
     const Case cases[] = {{5, 0},   {6, 10},  {14, 10}, {15, 0},  {16, 0},  {18, 12}, {26, 12},
                           {30, 18}, {42, 15}, {50, 15}, {54, 40}, {62, 40}, {66, 71}, {74, 71}, {75, 0}};
     for (const Case& c : cases) EXPECT_EQ(popup_row_command(c.units), c.command) << c.units;
+}
+
+TEST(MainWindow, NamedVisaLibraryIsTheOneLoadedAtStart) {
+    test::TempDir dir;
+    Settings stored = start_settings();
+    stored.protocol = kProtocolVxi11;
+    save_settings(stored, dir / "q.HIS");
+    HeadlessHost host;
+    DriverLibraryOptions drivers;
+    drivers.visa_library = (dir / "no-such-visa.so").string();
+    MainWindow window(dir / "q.HIS", "", &host, drivers);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Can't load the VISA DLL"});
 }
 
 }  // namespace
