@@ -2,6 +2,7 @@
 
 #include "core/atomic_file.h"
 #include "core/program_state.h"
+#include "files/metafile_files.h"
 #include "files/save_codes.h"
 #include "image/dib.h"
 #include "image/pgr_file.h"
@@ -49,6 +50,8 @@ int write_document_file(ProgramState& state, const std::filesystem::path& file, 
     state.host.set_wait_cursor();
     int written = 0;
     switch (code) {
+        case kSaveEmf: written = write_emf_file(state, file); break;
+        case kSaveWmf: written = write_wmf_file(state, file); break;
         case kSaveTxt:
         case kSaveTab:
             written = export_text(state, &file, code, state.settings.capture_type) >= 0 ? 1 : 0;

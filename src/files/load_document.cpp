@@ -4,11 +4,13 @@
 #include "files/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
+#include "image/bmp_reader.h"
 #include "image/dib.h"
-#include "image/dib_depth.h"
+#include "image/jpeg_codec.h"
 #include "image/pgr_file.h"
 #include "image/png_codec.h"
-#include "image/rle.h"
+#include "plot/display_metafile.h"
+#include "plot/metafile_load.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,20 +87,6 @@ ReadResult read_whole_file(const std::string& path, std::vector<uint8_t>& bytes)
     return result;
 }
 
-// The bitmap at the start of a BMP or PGR file as a document: the bytes up
-// to bfSize, expanded when RLE-compressed, 8-bit ones reduced to 4 bits where
-// they can be.
-std::optional<std::vector<uint8_t>> loaded_bitmap(std::span<const uint8_t> file) {
-    const DibInfo info = parse_dib(file);
-    if (info.invalid != 0 || file.size() < info.file_size) return std::nullopt;
-    std::vector<uint8_t> image(file.begin(), file.begin() + info.file_size);
-    DibInfo own = parse_dib(image);
-    if (own.invalid != 0) return std::nullopt;
-    if ((own.compression == kBiRle8 || own.compression == kBiRle4) && rle_expand(image, own) < 0) return std::nullopt;
-    if (own.bit_count == 8) reduce_to_4bit(image, own);
-    return image;
-}
-
 // Checks and converts the file's bytes for the capture type; false after
 // the message of a refused file.
 bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
@@ -112,11 +100,27 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
             type = kCaptureBitmap;
             return true;
         case kLoadJpg:
-            report_failure(state.host, "Corrupt JPG File");
-            return false;
+            if (jpeg_to_bmp(bytes) != 0) {
+                report_failure(state.host, "Corrupt JPG File");
+                return false;
+            }
+            type = kCaptureBitmap;
+            return true;
+        case kDocumentWmf:
+            if (is_placeable_wmf(state.display, bytes) == 0) {
+                report_failure(state.host, "Not a Placeable Meta File");
+                return false;
+            }
+            return true;
+        case kDocumentEmf:
+            if (is_emf(bytes) == 0) {
+                report_failure(state.host, "Not an Enhanced Meta File");
+                return false;
+            }
+            return true;
         case kCaptureBitmap:
         case kCapturePrinterGraphics: {
-            std::optional<std::vector<uint8_t>> image = loaded_bitmap(bytes);
+            std::optional<std::vector<uint8_t>> image = prepare_loaded_bitmap(bytes);
             if (!image) {
                 report_failure(state.host, "Bitmap is Corrupt");
                 return false;
@@ -134,7 +138,7 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
 int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
     state.text_view.clear();
     state.document.release();
-    state.display.metafile.clear();
+    delete_display_metafile(state.display);
     if (!choice) return -1;
 
     remember_directory(state, choice->path);

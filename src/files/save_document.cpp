@@ -5,7 +5,11 @@
 #include "files/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
+#include "image/bitmap_document.h"
+#include "image/dib_depth.h"
+#include "image/jpeg_codec.h"
 #include "image/png_codec.h"
+#include "plot/display_metafile.h"
 
 namespace quelix {
 namespace {
@@ -27,18 +31,11 @@ bool is_text_type(uint16_t capture_type) {
     return capture_type == kCaptureTabular || capture_type == kCaptureS2p || capture_type == kCaptureServiceLog;
 }
 
-// The current document as a BMP file image.
-std::optional<std::vector<uint8_t>> document_bitmap(const ProgramState& state) {
-    if (state.settings.capture_type != kCaptureBitmap || !state.document.present()) return std::nullopt;
-    const std::span<const uint8_t> bytes = state.document.bytes();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
-
 }  // namespace
 
 std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16_t code) {
     if (code != kSaveBmp && code != kSavePng && code != kSaveJpg) return std::nullopt;
-    std::optional<std::vector<uint8_t>> image = document_bitmap(state);
+    std::optional<std::vector<uint8_t>> image = document_to_bitmap(state, true);
     if (!image) {
         report_failure(state.host, "Error converting display");
         return std::nullopt;
@@ -47,7 +44,7 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
         report_failure(state.host, "Error creating the PNG file");
         return std::nullopt;
     }
-    if (code == kSaveJpg) {
+    if (code == kSaveJpg && (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality) != 0)) {
         report_failure(state.host, "Error creating the JPG file");
         return std::nullopt;
     }
@@ -56,7 +53,7 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
 
 int save_document_to(ProgramState& state, const std::filesystem::path& path) {
     const uint16_t code = save_code_for(path.string());
-    if (code == kSaveEmf && state.display.metafile.empty()) {
+    if (code == kSaveEmf && !has_display_metafile(state.display)) {
         report_failure(state.host, "No active metafile to save");
         return 0;
     }

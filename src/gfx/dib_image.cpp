@@ -11,11 +11,28 @@
 namespace quelix {
 namespace {
 
-constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
+constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4, kBiPng = 5;
 
 int32_t dib_height(std::span<const uint8_t> info) { return static_cast<int32_t>(get_le32(info.data() + 8)); }
 
 }  // namespace
+
+std::optional<std::pair<std::span<const uint8_t>, std::span<const uint8_t>>> split_packed_dib(
+    std::span<const uint8_t> dib, bool palette_indexes) {
+    if (dib.size() < 40) return std::nullopt;
+    const uint32_t header_size = get_le32(dib.data());
+    const uint16_t bit_count = get_le16(dib.data() + 14);
+    const uint32_t compression = get_le32(dib.data() + 16);
+    const uint32_t colours_used = get_le32(dib.data() + 32);
+    if (header_size < 40 || header_size > dib.size()) return std::nullopt;
+    const uint64_t table = bit_count >= 1 && bit_count <= 8 ? (colours_used != 0 ? colours_used : 1u << bit_count) : colours_used;
+    const uint64_t entry = palette_indexes ? 2 : 4;
+    uint64_t table_bytes = table * entry;
+    if (compression == kBiBitfields && header_size == 40) table_bytes += 12;
+    const uint64_t info_size = header_size + ((table_bytes + 3) & ~uint64_t{3});
+    if (info_size > dib.size()) return std::nullopt;
+    return std::pair{dib.first(info_size), dib.subspan(info_size)};
+}
 
 bool dib_is_bottom_up(std::span<const uint8_t> info) { return info.size() < 12 || dib_height(info) > 0; }
 
@@ -30,6 +47,12 @@ QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits
     if (header_size < 40 || header_size > info.size() || width <= 0 || height == 0 ||
         int64_t{width} * height > kMaxDibPixels)
         return {};
+    if (compression == kBiJpeg || compression == kBiPng) {
+        // The rows are a whole JPEG or PNG file of the header's size.
+        QImage image = QImage::fromData(bits.data(), static_cast<int>(std::min<std::size_t>(bits.size(), INT32_MAX)));
+        if (image.isNull() || image.width() != width || image.height() != height) return {};
+        return image.convertToFormat(QImage::Format_RGB32);
+    }
     const bool indexed = bit_count == 1 || bit_count == 4 || bit_count == 8;
     if (!indexed && bit_count != 16 && bit_count != 24 && bit_count != 32) return {};
     uint64_t table = indexed ? (colours_used != 0 ? colours_used : 1u << bit_count) : 0;

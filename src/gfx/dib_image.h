@@ -4,7 +4,9 @@
 #include <QImage>
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace quelix {
 
@@ -15,6 +17,13 @@ inline constexpr int64_t kMaxDibPixels = 64ll << 20;
 // RGB32 image, top row first. A null image when the header is unusable or the
 // rows are short.
 QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits);
+
+// A packed DIB (info header, colour table or masks, then rows) split into
+// its BITMAPINFO and its rows; nothing when the header is not an info
+// header or its table does not fit. With palette indexes (DIB_PAL_COLORS)
+// the table holds 16-bit entries.
+std::optional<std::pair<std::span<const uint8_t>, std::span<const uint8_t>>> split_packed_dib(
+    std::span<const uint8_t> dib, bool palette_indexes = false);
 
 // True when the DIB's rows are stored bottom row first.
 bool dib_is_bottom_up(std::span<const uint8_t> info);

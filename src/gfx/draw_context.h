@@ -52,6 +52,43 @@ public:
     virtual void set_window_ext(Size extent) = 0;
     virtual void set_viewport_org(Point origin) = 0;
     virtual void set_viewport_ext(Size extent) = 0;
+
+    // What metafiles from other programs use beyond our own drawings. The
+    // defaults draw what they can with the calls above (outlines, solid
+    // brushes) and drop the rest, for contexts that need no more.
+
+    // Polyline: the points joined with the pen; the current position stays.
+    virtual void polyline(std::span<const Point> points);
+    // PolyPolygon: closed figures of counts[i] points each, filled with the
+    // brush by the fill mode and outlined with the pen.
+    virtual void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts);
+    virtual void set_poly_fill_mode(PolyFillMode mode);
+
+    virtual ObjectId create_hatch_brush(HatchStyle style, Colour colour);
+    // A brush tiled from a device-independent bitmap (header and colour
+    // table in `info`, rows in `bits`).
+    virtual ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits);
+    // Fonts are selected with select_object; 0 when there are no fonts.
+    virtual ObjectId create_font(const FontSpec& font);
+    virtual void set_bk_colour(Colour colour);
+    virtual void text_out(const TextRun& run);
+
+    // PatBlt with a raster operation of the brush and the destination only.
+    virtual void pat_blt(const Rect& rect, uint32_t rop);
+    // AlphaBlend: `constant_alpha` over the image's own alpha when it has
+    // one (32 bits, premultiplied).
+    virtual void alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
+                           std::span<const uint8_t> bits, uint8_t constant_alpha, bool source_alpha);
+    // TransparentBlt: the pixels of colour `transparent` are left out.
+    virtual void transparent_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
+                                 std::span<const uint8_t> bits, Colour transparent);
+
+    // SaveDC / RestoreDC (relative: -1 is the state saved last).
+    virtual void save_dc();
+    virtual void restore_dc(int32_t relative);
+    // The clip region as closed figures in logical units (counts[i] points
+    // each), replacing the one before; no figures: no clipping.
+    virtual void set_clip(std::span<const Point> points, std::span<const uint32_t> counts);
 };
 
 // FillRect with a solid colour: a temporary brush around fill_rect.

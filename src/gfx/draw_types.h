@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace quelix {
 
@@ -61,9 +63,61 @@ enum class MapMode : uint32_t {
     anisotropic = 8,
 };
 
+enum class PolyFillMode : uint32_t { alternate = 1, winding = 2 };
+
+enum class HatchStyle : uint32_t { horizontal = 0, vertical = 1, fdiagonal = 2, bdiagonal = 3, cross = 4, diagcross = 5 };
+
 inline constexpr uint32_t kTextAlignLeftTop = 0;  // TA_LEFT | TA_TOP
+// Text alignment bits (TA_*): horizontal in bits 1-2, vertical in bits 3-4.
+inline constexpr uint32_t kTextAlignUpdateCp = 1;
+inline constexpr uint32_t kTextAlignRight = 2;
+inline constexpr uint32_t kTextAlignCentre = 6;
+inline constexpr uint32_t kTextAlignBottom = 8;
+inline constexpr uint32_t kTextAlignBaseline = 24;
+
+// Ternary raster operations of the bit-block transfers.
 inline constexpr uint32_t kRopSrcCopy = 0x00CC0020;
+inline constexpr uint32_t kRopSrcPaint = 0x00EE0086;
+inline constexpr uint32_t kRopSrcAnd = 0x008800C6;
+inline constexpr uint32_t kRopSrcInvert = 0x00660046;
+inline constexpr uint32_t kRopSrcErase = 0x00440328;
+inline constexpr uint32_t kRopNotSrcCopy = 0x00330008;
+inline constexpr uint32_t kRopNotSrcErase = 0x001100A6;
+inline constexpr uint32_t kRopMergePaint = 0x00BB0226;
 inline constexpr uint32_t kRopPatCopy = 0x00F00021;
+inline constexpr uint32_t kRopPatInvert = 0x005A0049;
+inline constexpr uint32_t kRopDstInvert = 0x00550009;
+inline constexpr uint32_t kRopBlackness = 0x00000042;
+inline constexpr uint32_t kRopWhiteness = 0x00FF0062;
+
+// A logical font (LOGFONT): heights below 0 are character heights, above 0
+// cell heights, in logical units; escapement in tenths of a degree.
+struct FontSpec {
+    int32_t height = 0;
+    int32_t width = 0;
+    int32_t escapement = 0;
+    int32_t weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strike_out = false;
+    uint8_t charset = 0;
+    std::u16string face;
+};
+
+// ExtTextOut options.
+inline constexpr uint32_t kTextOpaque = 2;
+inline constexpr uint32_t kTextClipped = 4;
+
+// One ExtTextOut: text at a reference point placed by the text alignment,
+// with optional advances per character (logical units) and a rectangle that
+// is filled (kTextOpaque) or clips (kTextClipped).
+struct TextRun {
+    Point origin;
+    std::u16string text;
+    std::vector<int32_t> dx;
+    uint32_t options = 0;
+    Rect rect;
+};
 
 // Pens and brushes are named by ids the context hands out. Stock objects
 // carry the high bit, as EMF object indexes do.

@@ -53,6 +53,9 @@ void EmfRecorder::start() {
     handle_count_ = 1;
     pen_ = stock_object(StockObject::black_pen);
     brush_ = stock_object(StockObject::white_brush);
+    font_ = 0;
+    fill_mode_ = PolyFillMode::alternate;
+    saved_.clear();
     mapping_ = Mapping();
     position_ = {};
     has_bounds_ = false;
@@ -62,6 +65,15 @@ void EmfRecorder::start() {
 void EmfRecorder::add_record(uint32_t type, std::initializer_list<uint32_t> words) {
     put_words(bytes_, {type, static_cast<uint32_t>(8 + 4 * words.size())});
     put_words(bytes_, words);
+    ++records_;
+}
+
+void EmfRecorder::add_record(uint32_t type, std::initializer_list<uint32_t> words, std::span<const uint8_t> data) {
+    const std::size_t size = 8 + 4 * words.size() + ((data.size() + 3) & ~std::size_t{3});
+    put_words(bytes_, {type, static_cast<uint32_t>(size)});
+    put_words(bytes_, words);
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    pad_to_4(bytes_);
     ++records_;
 }
 
@@ -108,19 +120,20 @@ ObjectId EmfRecorder::create_brush(Colour colour) {
     return id;
 }
 
-ObjectId EmfRecorder::select_object(ObjectId id) {
-    bool is_pen = false;
+EmfRecorder::Kind EmfRecorder::kind_of(ObjectId id) const {
     if (is_stock_object(id)) {
         const uint32_t stock = id & ~kStockObjectFlag;
-        is_pen = stock >= static_cast<uint32_t>(StockObject::white_pen) &&
-                 stock <= static_cast<uint32_t>(StockObject::null_pen);
-    } else if (id < handles_.size() && handles_[id] != Kind::free) {
-        is_pen = handles_[id] == Kind::pen;
-    } else {
-        return 0;  // not an object of ours: GDI fails the call
+        if (stock > static_cast<uint32_t>(StockObject::null_pen)) return Kind::free;
+        return stock >= static_cast<uint32_t>(StockObject::white_pen) ? Kind::pen : Kind::brush;
     }
+    return id < handles_.size() ? handles_[id] : Kind::free;
+}
+
+ObjectId EmfRecorder::select_object(ObjectId id) {
+    const Kind kind = kind_of(id);
+    if (kind == Kind::free) return 0;  // not an object of ours: GDI fails the call
     add_record(emf::kSelectObject, {id});
-    ObjectId& slot = is_pen ? pen_ : brush_;
+    ObjectId& slot = kind == Kind::pen ? pen_ : kind == Kind::brush ? brush_ : font_;
     return std::exchange(slot, id);
 }
 
@@ -159,12 +172,14 @@ void EmfRecorder::set_pixel(Point p, Colour colour) {
     add_bounds(p);
 }
 
-void EmfRecorder::fill_rect(const Rect& rect) {
+void EmfRecorder::fill_rect(const Rect& rect) { pat_blt(rect, kRopPatCopy); }
+
+void EmfRecorder::pat_blt(const Rect& rect, uint32_t rop) {
     const Rect d = device_rect(rect);
     // [MS-EMF] 2.3.1.2 EMR_BITBLT without a source: a PatBlt with the brush.
     const uint32_t one = std::bit_cast<uint32_t>(1.0f);
     put_words(bytes_, {emf::kBitBlt, emf::kBitBltSize, u(d.left), u(d.top), u(d.right - 1), u(d.bottom - 1),
-                       u(rect.left), u(rect.top), u(rect.right - rect.left), u(rect.bottom - rect.top), kRopPatCopy,
+                       u(rect.left), u(rect.top), u(rect.right - rect.left), u(rect.bottom - rect.top), rop,
                        0, 0, one, 0, 0, one, 0, 0, 0, emf::kDibRgbColours, 0, 0, 0, 0});
     ++records_;
     add_bounds({rect.left, rect.top});

@@ -38,16 +38,39 @@ public:
     void set_window_ext(Size extent) override;
     void set_viewport_org(Point origin) override;
     void set_viewport_ext(Size extent) override;
+    void polyline(std::span<const Point> points) override;
+    void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) override;
+    void set_poly_fill_mode(PolyFillMode mode) override;
+    ObjectId create_hatch_brush(HatchStyle style, Colour colour) override;
+    ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) override;
+    ObjectId create_font(const FontSpec& font) override;
+    void set_bk_colour(Colour colour) override;
+    void text_out(const TextRun& run) override;
+    void pat_blt(const Rect& rect, uint32_t rop) override;
+    void save_dc() override;
+    void restore_dc(int32_t relative) override;
+    void set_clip(std::span<const Point> points, std::span<const uint32_t> counts) override;
 
     // Appends EOF, completes the header and hands the bytes over; the
     // recorder then starts a new, empty metafile of the same frame.
     std::vector<uint8_t> finish();
 
 private:
-    enum class Kind : uint8_t { free, pen, brush };
+    enum class Kind : uint8_t { free, pen, brush, font };
+
+    // What SaveDC keeps of ours.
+    struct SavedState {
+        Mapping mapping;
+        ObjectId pen, brush, font;
+        PolyFillMode fill_mode;
+    };
 
     void start();
     void add_record(uint32_t type, std::initializer_list<uint32_t> words);
+    // A record of fixed words followed by variable data, padded to 4 bytes.
+    void add_record(uint32_t type, std::initializer_list<uint32_t> words, std::span<const uint8_t> data);
+    void add_poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts, bool draws);
+    Kind kind_of(ObjectId id) const;
     ObjectId allocate(Kind kind);
     void add_bounds(Point logical);
     Rect device_rect(const Rect& logical) const;
@@ -59,7 +82,10 @@ private:
     uint32_t handle_count_ = 1;
     ObjectId pen_ = stock_object(StockObject::black_pen);
     ObjectId brush_ = stock_object(StockObject::white_brush);
+    ObjectId font_ = 0;
+    PolyFillMode fill_mode_ = PolyFillMode::alternate;
     Mapping mapping_;
+    std::vector<SavedState> saved_;
     Point position_{};
     bool has_bounds_ = false;
     Rect bounds_{0, 0, -1, -1};  // inclusive, device units

@@ -9,28 +9,89 @@ namespace quelix::emf {
 
 enum RecordType : uint32_t {
     kHeader = 1,
-    kSetPixelV = 15,
-    kEof = 14,
+    kPolyBezier = 2,
+    kPolygon = 3,
+    kPolyline = 4,
+    kPolyBezierTo = 5,
+    kPolylineTo = 6,
+    kPolyPolyline = 7,
+    kPolyPolygon = 8,
     kSetWindowExtEx = 9,
     kSetWindowOrgEx = 10,
     kSetViewportExtEx = 11,
     kSetViewportOrgEx = 12,
+    kEof = 14,
+    kSetPixelV = 15,
     kSetMapMode = 17,
     kSetBkMode = 18,
+    kSetPolyFillMode = 19,
     kSetStretchBltMode = 21,
     kSetTextAlign = 22,
     kSetTextColor = 24,
+    kSetBkColor = 25,
+    kOffsetClipRgn = 26,
     kMoveToEx = 27,
+    kExcludeClipRect = 29,
+    kIntersectClipRect = 30,
+    kScaleViewportExtEx = 31,
+    kScaleWindowExtEx = 32,
+    kSaveDC = 33,
+    kRestoreDC = 34,
+    kSetWorldTransform = 35,
+    kModifyWorldTransform = 36,
     kSelectObject = 37,
     kCreatePen = 38,
     kCreateBrushIndirect = 39,
     kDeleteObject = 40,
+    kAngleArc = 41,
     kEllipse = 42,
+    kRectangle = 43,
+    kRoundRect = 44,
     kArc = 45,
+    kChord = 46,
+    kPie = 47,
     kLineTo = 54,
+    kArcTo = 55,
+    kSetArcDirection = 57,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kCloseFigure = 61,
+    kFillPath = 62,
+    kStrokeAndFillPath = 63,
+    kStrokePath = 64,
+    kFlattenPath = 65,
+    kWidenPath = 66,
+    kSelectClipPath = 67,
+    kAbortPath = 68,
+    kComment = 70,
+    kFillRgn = 71,
+    kPaintRgn = 74,
+    kExtSelectClipRgn = 75,
     kBitBlt = 76,
+    kStretchBlt = 77,
+    kMaskBlt = 78,
+    kPlgBlt = 79,
+    kSetDIBitsToDevice = 80,
     kStretchDIBits = 81,
+    kExtCreateFontIndirectW = 82,
+    kExtTextOutA = 83,
+    kExtTextOutW = 84,
+    kPolyBezier16 = 85,
+    kPolygon16 = 86,
+    kPolyline16 = 87,
+    kPolyBezierTo16 = 88,
+    kPolylineTo16 = 89,
+    kPolyPolyline16 = 90,
+    kPolyPolygon16 = 91,
+    kCreateMonoBrush = 93,
+    kCreateDIBPatternBrushPt = 94,
+    kExtCreatePen = 95,
+    kSmallTextOut = 108,
+    kAlphaBlend = 114,
+    kTransparentBlt = 116,
 };
+// The highest record type [MS-EMF] defines (EMR_CREATECOLORSPACEW).
+inline constexpr uint32_t kLastRecordType = 122;
 
 inline constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
 inline constexpr uint32_t kVersion = 0x00010000;
@@ -52,7 +113,19 @@ inline constexpr uint32_t kStretchDIBitsSize = 80;
 inline constexpr uint32_t kBitBltSize = 100;
 
 inline constexpr uint32_t kEofSize = 20;
-inline constexpr uint32_t kBrushSolid = 0;  // BS_SOLID
+inline constexpr uint32_t kBrushSolid = 0;    // BS_SOLID
+inline constexpr uint32_t kBrushNull = 1;     // BS_NULL
+inline constexpr uint32_t kBrushHatched = 2;  // BS_HATCHED
 inline constexpr uint32_t kDibRgbColours = 0;
+inline constexpr uint32_t kRegionCopy = 5;  // RGN_COPY
+
+// EMR_EXTCREATEFONTINDIRECTW: the object index, then a LogFont.
+inline constexpr uint32_t kLogFontSize = 92;
+inline constexpr uint32_t kLogFontFaceChars = 32;
+inline constexpr uint32_t kExtCreateFontSize = 12 + kLogFontSize;
+// EMR_EXTTEXTOUTW up to the end of its EmrText object.
+inline constexpr uint32_t kExtTextOutSize = 76;
+// EMR_CREATEDIBPATTERNBRUSHPT before its bitmap.
+inline constexpr uint32_t kCreateDIBPatternBrushSize = 32;
 
 }  // namespace quelix::emf

@@ -46,6 +46,8 @@ public:
     void set_viewport_ext(Size extent);
 
     MapMode map_mode() const { return mode_; }
+    Size window_ext() const { return window_ext_; }
+    Size viewport_ext() const { return viewport_ext_; }
     // device = (logical - window origin) * scale + viewport origin
     double scale_x() const;
     double scale_y() const;

@@ -13,10 +13,10 @@ namespace {
 
 QColor qcolour(Colour c) { return QColor(c.r, c.g, c.b); }
 
-QPen make_pen(PenStyle style, int32_t width, Colour colour) {
+QPen make_pen(PenStyle style, Colour colour) {
     QPen pen(qcolour(colour));
-    pen.setWidth(width > 1 ? width : 0);  // 0: cosmetic, one pixel whatever the scale
-    pen.setCosmetic(width <= 1);
+    pen.setWidth(0);  // widths are set on the device when drawing
+    pen.setCosmetic(true);
     switch (style) {
     case PenStyle::dash: pen.setStyle(Qt::DashLine); break;
     case PenStyle::dot: pen.setStyle(Qt::DotLine); break;
@@ -69,13 +69,14 @@ void compress_runs(std::vector<QPoint>& points, bool columns) {
 PainterContext::PainterContext(QPainter& painter)
     : painter_(painter),
       mapping_(metrics_of(painter.device())),
-      pen_(make_pen(PenStyle::solid, 1, kBlack)),
+      pen_(make_pen(PenStyle::solid, kBlack)),
       brush_(Qt::white),
       pen_id_(stock_object(StockObject::black_pen)),
       brush_id_(stock_object(StockObject::white_brush)) {
     update_mapping();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (painter_.hasClipping()) base_clip_ = painter_.clipPath();
 }
 
 PainterContext::~PainterContext() { flush(); }
@@ -102,47 +103,63 @@ QRect PainterContext::device_rect(const Rect& r) const {
                  QPoint(std::max(a.x(), b.x()) - 1, std::max(a.y(), b.y()) - 1));
 }
 
+QPen PainterContext::device_pen() const {
+    QPen pen = pen_;
+    if (pen_width_ > 1) {
+        // A wide pen's width is in logical units, as GDI's geometric pens are.
+        const double width = pen_width_ * (std::abs(mapping_.scale_x()) + std::abs(mapping_.scale_y())) / 2;
+        if (width > 1.5) {
+            pen.setCosmetic(false);
+            pen.setWidthF(std::min(width, 1e6));
+            pen.setJoinStyle(Qt::MiterJoin);
+        }
+    }
+    return pen;
+}
+
 void PainterContext::flush() {
     if (polyline_.size() >= 2) {
         // A solid one-pixel line covers the same pixels with its runs along
         // one row or column cut to their ends and extremes, and drawing the
         // same line again in the same pen changes nothing: shrunk pictures
         // (thick passes, dense traces) draw far fewer segments.
-        if (pen_.style() == Qt::SolidLine && pen_.isCosmetic()) {
+        const QPen pen = device_pen();
+        if (pen.style() == Qt::SolidLine && pen.isCosmetic()) {
             compress_runs(polyline_, true);
             compress_runs(polyline_, false);
         }
-        if (polyline_ != last_polyline_ || pen_ != last_pen_) {
-            painter_.setPen(pen_);
+        if (polyline_ != last_polyline_ || pen != last_pen_) {
+            painter_.setPen(pen);
             painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
             last_polyline_.swap(polyline_);
-            last_pen_ = pen_;
+            last_pen_ = pen;
         }
     }
     polyline_.clear();
 }
 
-ObjectId PainterContext::create_pen(PenStyle style, int32_t width, Colour colour) {
+ObjectId PainterContext::add_object(Object object) {
     auto it = std::find_if(objects_.begin() + 1, objects_.end(),
                            [](const Object& o) { return o.kind == Object::Kind::free; });
     if (it == objects_.end()) it = objects_.insert(it, Object{});
-    *it = {Object::Kind::pen, make_pen(style, width, colour), {}};
+    *it = std::move(object);
     return static_cast<ObjectId>(it - objects_.begin());
 }
 
+ObjectId PainterContext::create_pen(PenStyle style, int32_t width, Colour colour) {
+    Object pen{Object::Kind::pen, make_pen(style, colour), width, {}, {}};
+    return add_object(std::move(pen));
+}
+
 ObjectId PainterContext::create_brush(Colour colour) {
-    auto it = std::find_if(objects_.begin() + 1, objects_.end(),
-                           [](const Object& o) { return o.kind == Object::Kind::free; });
-    if (it == objects_.end()) it = objects_.insert(it, Object{});
-    *it = {Object::Kind::brush, {}, QBrush(qcolour(colour))};
-    return static_cast<ObjectId>(it - objects_.begin());
+    return add_object({Object::Kind::brush, {}, 0, QBrush(qcolour(colour)), {}});
 }
 
 ObjectId PainterContext::select_object(ObjectId id) {
     if (is_stock_object(id)) {
         switch (static_cast<StockObject>(id & ~kStockObjectFlag)) {
-        case StockObject::white_pen: flush(); pen_ = make_pen(PenStyle::solid, 1, kWhite); break;
-        case StockObject::black_pen: flush(); pen_ = make_pen(PenStyle::solid, 1, kBlack); break;
+        case StockObject::white_pen: flush(); pen_ = make_pen(PenStyle::solid, kWhite); break;
+        case StockObject::black_pen: flush(); pen_ = make_pen(PenStyle::solid, kBlack); break;
         case StockObject::null_pen: flush(); pen_ = QPen(Qt::NoPen); break;
         case StockObject::white_brush: brush_ = QBrush(Qt::white); return std::exchange(brush_id_, id);
         case StockObject::light_grey_brush: brush_ = QBrush(QColor(192, 192, 192)); return std::exchange(brush_id_, id);
@@ -152,17 +169,24 @@ ObjectId PainterContext::select_object(ObjectId id) {
         case StockObject::null_brush: brush_ = QBrush(Qt::NoBrush); return std::exchange(brush_id_, id);
         default: return 0;
         }
+        pen_width_ = 0;
         return std::exchange(pen_id_, id);
     }
     if (id == 0 || id >= objects_.size() || objects_[id].kind == Object::Kind::free) return 0;
     const Object& object = objects_[id];
-    if (object.kind == Object::Kind::pen) {
+    switch (object.kind) {
+    case Object::Kind::pen:
         flush();
         pen_ = object.pen;
+        pen_width_ = object.pen_width;
         return std::exchange(pen_id_, id);
+    case Object::Kind::font:
+        font_ = object.font;
+        return std::exchange(font_id_, id);
+    default:
+        brush_ = object.brush;
+        return std::exchange(brush_id_, id);
     }
-    brush_ = object.brush;
-    return std::exchange(brush_id_, id);
 }
 
 void PainterContext::delete_object(ObjectId id) {
@@ -190,16 +214,20 @@ void PainterContext::arc(const Rect& box, Point start, Point end) {
     const double from = seen_angle(centre, device_f(start));
     double span = seen_angle(centre, device_f(end)) - from;
     if (span <= 0) span += 360.0;  // counter-clockwise; equal rays make a full ellipse
-    painter_.setPen(pen_);
+    painter_.setPen(device_pen());
     painter_.setBrush(Qt::NoBrush);
     painter_.drawArc(r, static_cast<int>(std::lround(from * 16)), static_cast<int>(std::lround(span * 16)));
 }
 
 void PainterContext::ellipse(const Rect& box) {
     flush();
-    painter_.setPen(pen_);
+    const QRect r = device_rect(box);
+    QPainterPath path;
+    path.addEllipse(QRectF(r));
+    fill_hatch_background(path);
+    painter_.setPen(device_pen());
     painter_.setBrush(brush_);
-    painter_.drawEllipse(device_rect(box));
+    painter_.drawEllipse(r);
 }
 
 void PainterContext::set_pixel(Point p, Colour colour) {
@@ -209,16 +237,24 @@ void PainterContext::set_pixel(Point p, Colour colour) {
 
 void PainterContext::fill_rect(const Rect& rect) {
     flush();
-    if (brush_.style() != Qt::NoBrush) painter_.fillRect(device_rect(rect), brush_);
+    if (brush_.style() == Qt::NoBrush) return;
+    const QRect r = device_rect(rect);
+    QPainterPath path;
+    path.addRect(QRectF(r));
+    fill_hatch_background(path);
+    painter_.fillRect(r, brush_);
 }
 
 void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
-                                 std::span<const uint8_t> bits, uint32_t) {
+                                 std::span<const uint8_t> bits, uint32_t rop) {
     flush();
-    QImage image = dib_to_image(info, bits);
+    draw_dib_image(dest, source, dib_to_image(info, bits), dib_is_bottom_up(info), rop);
+}
+
+void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop) {
     if (image.isNull()) return;
     // GDI measures the source from the bottom-left of a bottom-up image.
-    const int top = dib_is_bottom_up(info) ? image.height() - source.y - source.height : source.y;
+    const int top = bottom_up ? image.height() - source.y - source.height : source.y;
     const QRect wanted = QRect(source.x, top, source.width, source.height).normalized() & image.rect();
     if (wanted.isEmpty()) return;
     if (wanted != image.rect()) image = image.copy(wanted);
@@ -228,12 +264,28 @@ void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<c
     const int width = b.x() - a.x(), height = b.y() - a.y();
     if (width == 0 || height == 0) return;
     // Shrinking is ours (GDI's rules); enlarging is plain pixel repetition.
-    if (std::abs(width) < image.width() || std::abs(height) < image.height())
-        image = shrink_image(image, std::min(std::abs(width), image.width()), std::min(std::abs(height), image.height()),
-                             stretch_mode_ == StretchMode::black_on_white);
+    if (std::abs(width) < image.width() || std::abs(height) < image.height()) {
+        const bool alpha = image.hasAlphaChannel();
+        QImage shrunk = shrink_image(image, std::min(std::abs(width), image.width()),
+                                     std::min(std::abs(height), image.height()),
+                                     stretch_mode_ == StretchMode::black_on_white);
+        // The alpha channel, where there is one, shrinks by dropping.
+        if (alpha) {
+            shrunk = shrunk.convertToFormat(QImage::Format_ARGB32);
+            const QImage mask = image.scaled(shrunk.size()).convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < shrunk.height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(shrunk.scanLine(y));
+                const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+                for (int x = 0; x < shrunk.width(); ++x) row[x] = qRgba(qRed(row[x]), qGreen(row[x]), qBlue(row[x]), qAlpha(m[x]));
+            }
+        }
+        image = shrunk;
+    }
     if (width < 0 || height < 0) image = image.mirrored(width < 0, height < 0);
     const QRect target(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QSize(std::abs(width), std::abs(height)));
+    painter_.setCompositionMode(composition_for(rop));
     painter_.drawImage(target, image);
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 void PainterContext::set_map_mode(MapMode mode) {

@@ -7,9 +7,11 @@
 
 #include <QBrush>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QPoint>
 
+#include <optional>
 #include <vector>
 
 namespace quelix {
@@ -31,9 +33,9 @@ public:
     void ellipse(const Rect& box) override;
     void set_pixel(Point p, Colour colour) override;
     void fill_rect(const Rect& rect) override;
-    void set_text_colour(Colour) override {}
-    void set_bk_mode(BkMode) override {}
-    void set_text_align(uint32_t) override {}
+    void set_text_colour(Colour colour) override { text_colour_ = colour; }
+    void set_bk_mode(BkMode mode) override { bk_mode_ = mode; }
+    void set_text_align(uint32_t align) override { text_align_ = align; }
     void set_stretch_mode(StretchMode mode) override { stretch_mode_ = mode; }
     void stretch_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
                      std::span<const uint8_t> bits, uint32_t rop) override;
@@ -43,31 +45,86 @@ public:
     void set_viewport_org(Point origin) override;
     void set_viewport_ext(Size extent) override;
 
+    void polyline(std::span<const Point> points) override;
+    void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) override;
+    void set_poly_fill_mode(PolyFillMode mode) override { fill_mode_ = mode; }
+    ObjectId create_hatch_brush(HatchStyle style, Colour colour) override;
+    ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) override;
+    ObjectId create_font(const FontSpec& font) override;
+    void set_bk_colour(Colour colour) override { bk_colour_ = colour; }
+    void text_out(const TextRun& run) override;
+    void pat_blt(const Rect& rect, uint32_t rop) override;
+    void alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info, std::span<const uint8_t> bits,
+                   uint8_t constant_alpha, bool source_alpha) override;
+    void transparent_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
+                         std::span<const uint8_t> bits, Colour transparent) override;
+    void save_dc() override;
+    void restore_dc(int32_t relative) override;
+    void set_clip(std::span<const Point> points, std::span<const uint32_t> counts) override;
+
     // Draws the lines collected so far (the destructor does it too).
     void flush();
 
 private:
     struct Object {
-        enum class Kind : uint8_t { free, pen, brush } kind = Kind::free;
+        enum class Kind : uint8_t { free, pen, brush, font } kind = Kind::free;
         QPen pen;
+        int32_t pen_width = 0;  // logical units; 0 and 1 are one pixel
         QBrush brush;
+        FontSpec font;
+    };
+
+    // What SaveDC keeps.
+    struct Saved {
+        Mapping mapping;
+        QPen pen;
+        int32_t pen_width;
+        QBrush brush;
+        ObjectId pen_id, brush_id, font_id;
+        std::optional<FontSpec> font;
+        Colour text_colour, bk_colour;
+        BkMode bk_mode;
+        uint32_t text_align;
+        PolyFillMode fill_mode;
+        StretchMode stretch_mode;
+        Point position;
     };
 
     QPointF device_f(Point p) const;
     QPoint device(Point p) const;
     QRect device_rect(const Rect& r) const;
-
+    ObjectId add_object(Object object);
+    // The pen with its width on the device.
+    QPen device_pen() const;
+    // A hatched brush on an opaque background fills the background colour
+    // under its lines first.
+    void fill_hatch_background(const QPainterPath& device_path);
+    // Draws an image into the destination box with GDI's shrinking rules
+    // and the composition mode of the raster operation.
+    void draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop);
     void update_mapping();
+    // The raster operation as a composition mode, where the device has them.
+    QPainter::CompositionMode composition_for(uint32_t rop) const;
 
     QPainter& painter_;
     Mapping mapping_;
     Affine to_device_;
     std::vector<Object> objects_{Object{}};  // index 0 unused
     QPen pen_;
+    int32_t pen_width_ = 0;
     QBrush brush_;
-    ObjectId pen_id_, brush_id_;
+    ObjectId pen_id_, brush_id_, font_id_ = 0;
+    std::optional<FontSpec> font_;
     Point position_{};
     StretchMode stretch_mode_ = StretchMode::black_on_white;
+    Colour text_colour_ = kBlack;
+    Colour bk_colour_ = kWhite;
+    BkMode bk_mode_ = BkMode::opaque;
+    uint32_t text_align_ = kTextAlignLeftTop;
+    PolyFillMode fill_mode_ = PolyFillMode::alternate;
+    // The painter's clip when we got it: a metafile's clip lies inside it.
+    std::optional<QPainterPath> base_clip_;
+    std::vector<Saved> saved_;
     // Consecutive line_to calls become one polyline in device pixels.
     std::vector<QPoint> polyline_;
     std::vector<QPoint> last_polyline_;

@@ -1,0 +1,339 @@
+// Shapes in metafiles of other programs: polylines, polygons and
+// poly-polygons (32- and 16-bit points), Bézier curves, rectangles, round
+// rectangles, ellipses, arcs, pies and chords, and paths. Curves are
+// flattened on the target, so any world transform draws them right.
+#include "gfx/emf_play_state.h"
+#include "gfx/emf_records.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace quelix::emf {
+namespace {
+
+constexpr uint32_t kPolyPointsOffset = 28;
+constexpr uint32_t kPolyPolyCountsOffset = 32;
+// Curves are cut into pieces about this many target units long.
+constexpr double kFlatStep = 3.0;
+constexpr int kMaxPieces = 512;
+
+uint32_t point_size(bool small) { return small ? 4 : 8; }
+
+bool is_small(uint32_t type) { return type >= kPolyBezier16 && type <= kPolyPolygon16; }
+
+PointF point_at(const RecordView& r, uint64_t offset, bool small) {
+    if (small) return {static_cast<double>(r.i16(offset)), static_cast<double>(r.i16(offset + 2))};
+    return {static_cast<double>(r.i32(offset)), static_cast<double>(r.i32(offset + 4))};
+}
+
+bool check_poly(const RecordView& r, const EmfHeader&) {
+    return r.holds(kPolyPointsOffset, uint64_t{r.u32(24)} * point_size(is_small(r.type)));
+}
+
+bool check_poly_poly(const RecordView& r, const EmfHeader&) {
+    const uint64_t figures = r.u32(24), points = r.u32(28);
+    if (!r.holds(kPolyPolyCountsOffset, figures * 4 + points * point_size(is_small(r.type)))) return false;
+    uint64_t total = 0;
+    for (uint64_t i = 0; i < figures; ++i) total += r.u32(kPolyPolyCountsOffset + 4 * i);
+    return total <= points;
+}
+
+// The record's points, mapped onto the target.
+std::vector<PointF> mapped_points(Player& p, const RecordView& r, uint64_t offset, uint64_t count) {
+    const bool small = is_small(r.type);
+    std::vector<PointF> out;
+    out.reserve(count);
+    for (uint64_t i = 0; i < count; ++i) out.push_back(p.map_f(point_at(r, offset + i * point_size(small), small)));
+    return out;
+}
+
+PointF logical_point(const RecordView& r, uint64_t offset, uint64_t index) {
+    const bool small = is_small(r.type);
+    return point_at(r, offset + index * point_size(small), small);
+}
+
+int pieces_for(double length) { return std::clamp(static_cast<int>(length / kFlatStep) + 1, 1, kMaxPieces); }
+
+double distance(PointF a, PointF b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+// Appends the cubic from the last point of `out` through c1, c2 to end.
+void add_bezier(std::vector<PointF>& out, PointF c1, PointF c2, PointF end) {
+    const PointF start = out.back();
+    const int n = pieces_for(distance(start, c1) + distance(c1, c2) + distance(c2, end));
+    for (int i = 1; i <= n; ++i) {
+        const double t = static_cast<double>(i) / n, s = 1 - t;
+        out.push_back({s * s * s * start.x + 3 * s * s * t * c1.x + 3 * s * t * t * c2.x + t * t * t * end.x,
+                       s * s * s * start.y + 3 * s * s * t * c1.y + 3 * s * t * t * c2.y + t * t * t * end.y});
+    }
+}
+
+// Adds a finished figure to the path being built, or draws it.
+void put_figure(Player& p, std::vector<PointF> points, bool closed) {
+    if (p.in_path_) {
+        p.path_.push_back({std::move(points), closed});
+        return;
+    }
+    draw_figures(p, {{std::move(points), closed}}, closed, true);
+}
+
+// Continues from the current position: the path's open figure, or lines
+// drawn from the context's current position.
+void continue_figure(Player& p, const std::vector<PointF>& points, PointF last_logical) {
+    if (p.in_path_) {
+        if (p.path_.empty() || p.path_.back().closed) p.path_.push_back({{p.map_f(p.state_.position)}, false});
+        p.path_.back().points.insert(p.path_.back().points.end(), points.begin(), points.end());
+    } else {
+        for (const PointF& q : points) p.dc_.line_to(to_point(q));
+    }
+    p.state_.position = last_logical;
+}
+
+void play_polyline(Player& p, const RecordView& r) {
+    const bool closed = r.type == kPolygon || r.type == kPolygon16;
+    put_figure(p, mapped_points(p, r, kPolyPointsOffset, r.u32(24)), closed);
+}
+
+void play_polyline_to(Player& p, const RecordView& r) {
+    const uint32_t count = r.u32(24);
+    if (count == 0) return;
+    continue_figure(p, mapped_points(p, r, kPolyPointsOffset, count), logical_point(r, kPolyPointsOffset, count - 1));
+}
+
+// Bézier points after the start: three per curve; a trailing partial
+// triple is left out.
+std::vector<PointF> bezier_path(const std::vector<PointF>& start_and_controls) {
+    std::vector<PointF> out{start_and_controls.front()};
+    for (std::size_t i = 1; i + 2 < start_and_controls.size(); i += 3)
+        add_bezier(out, start_and_controls[i], start_and_controls[i + 1], start_and_controls[i + 2]);
+    return out;
+}
+
+void play_poly_bezier(Player& p, const RecordView& r) {
+    const std::vector<PointF> points = mapped_points(p, r, kPolyPointsOffset, r.u32(24));
+    if (points.empty()) return;
+    put_figure(p, bezier_path(points), false);
+}
+
+void play_poly_bezier_to(Player& p, const RecordView& r) {
+    const uint32_t count = r.u32(24) - r.u32(24) % 3;
+    if (count == 0) return;
+    std::vector<PointF> points{p.map_f(p.state_.position)};
+    const std::vector<PointF> controls = mapped_points(p, r, kPolyPointsOffset, count);
+    points.insert(points.end(), controls.begin(), controls.end());
+    std::vector<PointF> curve = bezier_path(points);
+    curve.erase(curve.begin());
+    continue_figure(p, curve, logical_point(r, kPolyPointsOffset, count - 1));
+}
+
+void play_poly_poly(Player& p, const RecordView& r) {
+    const bool closed = r.type == kPolyPolygon || r.type == kPolyPolygon16;
+    const uint32_t figures = r.u32(24);
+    uint64_t offset = kPolyPolyCountsOffset + uint64_t{figures} * 4;
+    std::vector<Player::Figure> shapes;
+    for (uint32_t i = 0; i < figures; ++i) {
+        const uint32_t count = r.u32(kPolyPolyCountsOffset + 4 * i);
+        shapes.push_back({mapped_points(p, r, offset, count), closed});
+        offset += uint64_t{count} * point_size(is_small(r.type));
+    }
+    if (p.in_path_) {
+        p.path_.insert(p.path_.end(), shapes.begin(), shapes.end());
+        return;
+    }
+    draw_figures(p, shapes, closed, true);
+}
+
+// --- Ellipses and arcs, flattened in logical units and mapped. ---
+
+struct Ellipse {
+    double cx, cy, rx, ry;
+};
+
+Ellipse ellipse_of(const Rect& box) {
+    return {(static_cast<double>(box.left) + box.right) / 2, (static_cast<double>(box.top) + box.bottom) / 2,
+            std::abs(static_cast<double>(box.right) - box.left) / 2, std::abs(static_cast<double>(box.bottom) - box.top) / 2};
+}
+
+// Angle of a point around the ellipse's centre, counter-clockwise with y down.
+double angle_of(const Ellipse& e, PointF q) {
+    return std::atan2(-(q.y - e.cy) / std::max(e.ry, 1e-9), (q.x - e.cx) / std::max(e.rx, 1e-9));
+}
+
+PointF on_ellipse(const Ellipse& e, double angle) { return {e.cx + e.rx * std::cos(angle), e.cy - e.ry * std::sin(angle)}; }
+
+// Whether increasing angles run counter-clockwise as seen on the target.
+bool angles_run_counter_clockwise(const Player& p) {
+    const PointF o = p.map_f({0, 0}), x = p.map_f({1, 0}), y = p.map_f({0, 1});
+    return (x.x - o.x) * (y.y - o.y) - (x.y - o.y) * (y.x - o.x) >= 0;
+}
+
+// Mapped points of the arc from the ray through `from` to the ray through
+// `to`, in the arc direction; equal rays give the whole ellipse.
+std::vector<PointF> arc_points(const Player& p, const Rect& box, PointF from, PointF to) {
+    const Ellipse e = ellipse_of(box);
+    const double a0 = angle_of(e, from);
+    double sweep = angle_of(e, to) - a0;
+    const bool counter_clockwise = angles_run_counter_clockwise(p) != p.state_.clockwise;
+    if (!counter_clockwise) sweep = -sweep;
+    while (sweep <= 0) sweep += 2 * std::numbers::pi;
+    while (sweep > 2 * std::numbers::pi) sweep -= 2 * std::numbers::pi;
+    const double radius = std::max(e.rx * p.scale_x(), e.ry * p.scale_y());
+    const int n = pieces_for(radius * sweep);
+    std::vector<PointF> out;
+    for (int i = 0; i <= n; ++i) {
+        const double a = a0 + (counter_clockwise ? 1 : -1) * sweep * i / n;
+        out.push_back(p.map_f(on_ellipse(e, a)));
+    }
+    return out;
+}
+
+PointF as_f(Point q) { return {static_cast<double>(q.x), static_cast<double>(q.y)}; }
+
+void play_ellipse(Player& p, const RecordView& r) {
+    const Rect box = r.rect(8);
+    if (!p.in_path_ && p.axis_aligned()) {
+        p.dc_.ellipse(p.map(box));
+        return;
+    }
+    const Ellipse e = ellipse_of(box);
+    std::vector<PointF> points = arc_points(p, box, on_ellipse(e, 0), on_ellipse(e, 0));
+    points.pop_back();
+    put_figure(p, std::move(points), true);
+}
+
+void play_rectangle(Player& p, const RecordView& r) {
+    const Rect b = r.rect(8);
+    std::vector<PointF> corners{p.map_f(as_f({b.left, b.top})), p.map_f(as_f({b.right, b.top})),
+                                p.map_f(as_f({b.right, b.bottom})), p.map_f(as_f({b.left, b.bottom}))};
+    put_figure(p, std::move(corners), true);
+}
+
+void play_round_rect(Player& p, const RecordView& r) {
+    const Rect b = r.rect(8);
+    const int32_t w = std::min(std::abs(r.i32(24)), std::abs(b.right - b.left));
+    const int32_t h = std::min(std::abs(r.i32(28)), std::abs(b.bottom - b.top));
+    const int32_t l = std::min(b.left, b.right), t = std::min(b.top, b.bottom);
+    const int32_t rt = std::max(b.left, b.right), bt = std::max(b.top, b.bottom);
+    // Quarter arcs counter-clockwise from the top right corner.
+    const Rect corners[] = {{rt - w, t, rt, t + h}, {l, t, l + w, t + h}, {l, bt - h, l + w, bt}, {rt - w, bt - h, rt, bt}};
+    const bool saved_direction = p.state_.clockwise;
+    p.state_.clockwise = !angles_run_counter_clockwise(p);
+    std::vector<PointF> points;
+    for (int i = 0; i < 4; ++i) {
+        const Ellipse e = ellipse_of(corners[i]);
+        const double a = i * std::numbers::pi / 2;
+        const std::vector<PointF> quarter =
+            arc_points(p, corners[i], on_ellipse(e, a), on_ellipse(e, a + std::numbers::pi / 2));
+        points.insert(points.end(), quarter.begin(), quarter.end());
+    }
+    p.state_.clockwise = saved_direction;
+    put_figure(p, std::move(points), true);
+}
+
+void play_arc_shape(Player& p, const RecordView& r) {
+    const Rect box = r.rect(8);
+    const PointF from = as_f(r.point(24)), to = as_f(r.point(32));
+    if (r.type == kArc && !p.in_path_ && p.axis_aligned()) {
+        p.dc_.arc(p.map(box), p.map(r.point(24)), p.map(r.point(32)));
+        return;
+    }
+    std::vector<PointF> points = arc_points(p, box, from, to);
+    if (r.type == kArc) {
+        put_figure(p, std::move(points), false);
+    } else if (r.type == kChord) {
+        put_figure(p, std::move(points), true);
+    } else if (r.type == kPie) {
+        points.insert(points.begin(), p.map_f({ellipse_of(box).cx, ellipse_of(box).cy}));
+        put_figure(p, std::move(points), true);
+    } else {  // ArcTo: a line to the arc's start, the arc, and the end becomes current.
+        const Ellipse e = ellipse_of(box);
+        const PointF end = on_ellipse(e, angle_of(e, to));
+        continue_figure(p, points, end);
+    }
+}
+
+void play_angle_arc(Player& p, const RecordView& r) {
+    const PointF centre = as_f(r.point(8));
+    const double radius = r.u32(16);
+    const double start = r.f32(20) * std::numbers::pi / 180, sweep = r.f32(24) * std::numbers::pi / 180;
+    const Ellipse e{centre.x, centre.y, radius, radius};
+    const int n = pieces_for(radius * std::max(p.scale_x(), p.scale_y()) * std::abs(sweep));
+    std::vector<PointF> points;
+    for (int i = 0; i <= n; ++i) points.push_back(p.map_f(on_ellipse(e, start + sweep * i / n)));
+    continue_figure(p, points, on_ellipse(e, start + sweep));
+}
+
+void play_poly_fill_mode(Player& p, const RecordView& r) {
+    const uint32_t mode = r.u32(8);
+    if (mode != 1 && mode != 2) return;
+    p.state_.fill_mode = static_cast<PolyFillMode>(mode);
+    p.dc_.set_poly_fill_mode(p.state_.fill_mode);
+}
+
+void play_arc_direction(Player& p, const RecordView& r) { p.state_.clockwise = r.u32(8) == 2; }
+
+// --- Paths. ---
+
+void play_begin_path(Player& p, const RecordView&) {
+    p.in_path_ = true;
+    p.path_.clear();
+}
+
+void play_end_path(Player& p, const RecordView&) { p.in_path_ = false; }
+
+void play_abort_path(Player& p, const RecordView&) {
+    p.in_path_ = false;
+    p.path_.clear();
+}
+
+void play_close_figure(Player& p, const RecordView&) {
+    if (p.in_path_ && !p.path_.empty()) p.path_.back().closed = true;
+}
+
+void play_path_drawing(Player& p, const RecordView& r) {
+    const bool fill = r.type != kStrokePath;
+    const bool outline = r.type != kFillPath;
+    p.in_path_ = false;
+    draw_figures(p, p.path_, fill, outline);
+    p.path_.clear();
+}
+
+constexpr std::array kShapeRules{
+    RecordRule{kPolyBezier, 28, check_poly, play_poly_bezier},
+    RecordRule{kPolygon, 28, check_poly, play_polyline},
+    RecordRule{kPolyline, 28, check_poly, play_polyline},
+    RecordRule{kPolyBezierTo, 28, check_poly, play_poly_bezier_to},
+    RecordRule{kPolylineTo, 28, check_poly, play_polyline_to},
+    RecordRule{kPolyPolyline, 32, check_poly_poly, play_poly_poly},
+    RecordRule{kPolyPolygon, 32, check_poly_poly, play_poly_poly},
+    RecordRule{kPolyBezier16, 28, check_poly, play_poly_bezier},
+    RecordRule{kPolygon16, 28, check_poly, play_polyline},
+    RecordRule{kPolyline16, 28, check_poly, play_polyline},
+    RecordRule{kPolyBezierTo16, 28, check_poly, play_poly_bezier_to},
+    RecordRule{kPolylineTo16, 28, check_poly, play_polyline_to},
+    RecordRule{kPolyPolyline16, 32, check_poly_poly, play_poly_poly},
+    RecordRule{kPolyPolygon16, 32, check_poly_poly, play_poly_poly},
+    RecordRule{kEllipse, 24, nullptr, play_ellipse},
+    RecordRule{kRectangle, 24, nullptr, play_rectangle},
+    RecordRule{kRoundRect, 32, nullptr, play_round_rect},
+    RecordRule{kArc, 40, nullptr, play_arc_shape},
+    RecordRule{kChord, 40, nullptr, play_arc_shape},
+    RecordRule{kPie, 40, nullptr, play_arc_shape},
+    RecordRule{kArcTo, 40, nullptr, play_arc_shape},
+    RecordRule{kAngleArc, 28, nullptr, play_angle_arc},
+    RecordRule{kSetPolyFillMode, 12, nullptr, play_poly_fill_mode},
+    RecordRule{kSetArcDirection, 12, nullptr, play_arc_direction},
+    RecordRule{kBeginPath, 8, nullptr, play_begin_path},
+    RecordRule{kEndPath, 8, nullptr, play_end_path},
+    RecordRule{kAbortPath, 8, nullptr, play_abort_path},
+    RecordRule{kCloseFigure, 8, nullptr, play_close_figure},
+    RecordRule{kFillPath, 8, nullptr, play_path_drawing},
+    RecordRule{kStrokePath, 8, nullptr, play_path_drawing},
+    RecordRule{kStrokeAndFillPath, 8, nullptr, play_path_drawing},
+};
+
+}  // namespace
+
+std::span<const RecordRule> shape_record_rules() { return kShapeRules; }
+
+}  // namespace quelix::emf

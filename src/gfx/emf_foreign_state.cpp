@@ -1,0 +1,297 @@
+// Drawing state in metafiles of other programs: world transforms, saved
+// states, clipping (rectangles, regions and paths), extended pens, pattern
+// brushes, fonts, the background colour and filled regions.
+#include "gfx/emf_play_state.h"
+#include "gfx/emf_records.h"
+
+#include <QRectF>
+
+#include <algorithm>
+
+namespace quelix::emf {
+namespace {
+
+enum RegionMode : uint32_t { kRegionAnd = 1, kRegionOr = 2, kRegionXor = 3, kRegionDiff = 4 };
+constexpr uint32_t kRegionHeaderSize = 32;
+constexpr uint32_t kRegionRectSize = 16;
+
+Xform xform_at(const RecordView& r, std::size_t offset) {
+    return {r.f32(offset), r.f32(offset + 4), r.f32(offset + 8), r.f32(offset + 12), r.f32(offset + 16),
+            r.f32(offset + 20)};
+}
+
+void play_set_world_transform(Player& p, const RecordView& r) { p.state_.world = xform_at(r, 8); }
+
+void play_modify_world_transform(Player& p, const RecordView& r) {
+    const Xform x = xform_at(r, 8);
+    switch (r.u32(32)) {
+        case 1: p.state_.world = {}; break;                        // MWT_IDENTITY
+        case 2: p.state_.world = p.state_.world.after(x); break;   // MWT_LEFTMULTIPLY: x first
+        case 3: p.state_.world = x.after(p.state_.world); break;   // MWT_RIGHTMULTIPLY
+        case 4: p.state_.world = x; break;                         // MWT_SET
+        default: break;
+    }
+}
+
+void play_scale_extent(Player& p, const RecordView& r) {
+    const int32_t x_num = r.i32(8), x_den = r.i32(12), y_num = r.i32(16), y_den = r.i32(20);
+    if (x_den == 0 || y_den == 0) return;
+    Mapping& m = p.state_.mapping;
+    const Size ext = r.type == kScaleWindowExtEx ? m.window_ext() : m.viewport_ext();
+    const Size scaled{static_cast<int32_t>(int64_t{ext.width} * x_num / x_den),
+                      static_cast<int32_t>(int64_t{ext.height} * y_num / y_den)};
+    if (r.type == kScaleWindowExtEx) m.set_window_ext(scaled);
+    else m.set_viewport_ext(scaled);
+    p.update_mapping();
+}
+
+void play_save_dc(Player& p, const RecordView&) { p.saved_.push_back(p.state_); }
+
+void play_restore_dc(Player& p, const RecordView& r) {
+    // The checks keep -relative within the saved states.
+    const auto back = static_cast<std::size_t>(-int64_t{r.i32(8)});
+    p.state_ = p.saved_[p.saved_.size() - back];
+    p.saved_.resize(p.saved_.size() - back);
+    p.apply_state();
+}
+
+void play_bk_colour(Player& p, const RecordView& r) {
+    p.state_.bk_colour = colour_from_ref(r.u32(8));
+    p.dc_.set_bk_colour(p.state_.bk_colour);
+}
+
+// --- Clipping, kept as a region on the target. ---
+
+QPainterPath polygon_path(const std::vector<PointF>& points) {
+    QPolygonF polygon;
+    for (const PointF& q : points) polygon << QPointF(q.x, q.y);
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath logical_rect_path(const Player& p, const Rect& r) {
+    const auto f = [](int32_t x, int32_t y) { return PointF{static_cast<double>(x), static_cast<double>(y)}; };
+    return polygon_path({p.map_f(f(r.left, r.top)), p.map_f(f(r.right, r.top)), p.map_f(f(r.right, r.bottom)),
+                         p.map_f(f(r.left, r.bottom))});
+}
+
+// Without a clip everything may be drawn: the target and far around it.
+QPainterPath everything(const Player& p) {
+    const double w = std::abs(static_cast<double>(p.target_.right) - p.target_.left) + 1;
+    const double h = std::abs(static_cast<double>(p.target_.bottom) - p.target_.top) + 1;
+    QPainterPath path;
+    path.addRect(QRectF(std::min(p.target_.left, p.target_.right) - 8 * w,
+                        std::min(p.target_.top, p.target_.bottom) - 8 * h, 17 * w, 17 * h));
+    return path;
+}
+
+void combine_clip(Player& p, const QPainterPath& region, uint32_t mode) {
+    const QPainterPath current = p.state_.clip ? *p.state_.clip : everything(p);
+    switch (mode) {
+        case kRegionAnd: p.state_.clip = current.intersected(region); break;
+        case kRegionOr:
+            if (p.state_.clip) p.state_.clip = current.united(region);
+            break;
+        case kRegionXor: p.state_.clip = current.subtracted(region).united(region.subtracted(current)); break;
+        case kRegionDiff: p.state_.clip = current.subtracted(region); break;
+        case kRegionCopy: p.state_.clip = region; break;
+        default: return;
+    }
+    p.apply_clip();
+}
+
+void play_intersect_clip_rect(Player& p, const RecordView& r) {
+    combine_clip(p, logical_rect_path(p, r.rect(8)), kRegionAnd);
+}
+
+void play_exclude_clip_rect(Player& p, const RecordView& r) {
+    combine_clip(p, logical_rect_path(p, r.rect(8)), kRegionDiff);
+}
+
+void play_offset_clip(Player& p, const RecordView& r) {
+    if (!p.state_.clip) return;
+    const Point offset = r.point(8);
+    const PointF o = p.map_f({0, 0});
+    const PointF d = p.map_f({static_cast<double>(offset.x), static_cast<double>(offset.y)});
+    p.state_.clip->translate(d.x - o.x, d.y - o.y);
+    p.apply_clip();
+}
+
+// A region (RgnData) at `offset` of `size` bytes: header, then rectangles.
+bool region_fits(const RecordView& r, uint64_t offset, uint64_t size) {
+    if (!r.holds(offset, size)) return false;
+    if (size == 0) return true;
+    return size >= kRegionHeaderSize && kRegionHeaderSize + uint64_t{r.u32(offset + 8)} * kRegionRectSize <= size;
+}
+
+// The region's rectangles (device units of the metafile) on the target.
+std::vector<QRectF> region_rects(const Player& p, const RecordView& r, uint64_t offset, uint64_t size) {
+    std::vector<QRectF> out;
+    if (size == 0) return out;
+    const uint32_t count = r.u32(offset + 8);
+    for (uint32_t i = 0; i < count; ++i) {
+        const Rect d = r.rect(offset + kRegionHeaderSize + uint64_t{i} * kRegionRectSize);
+        const PointF a = p.device_to_target({static_cast<double>(d.left), static_cast<double>(d.top)});
+        const PointF b = p.device_to_target({static_cast<double>(d.right), static_cast<double>(d.bottom)});
+        out.push_back(QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y)).normalized());
+    }
+    return out;
+}
+
+bool check_select_clip_region(const RecordView& r, const EmfHeader&) { return region_fits(r, 16, r.u32(8)); }
+
+void play_select_clip_region(Player& p, const RecordView& r) {
+    const uint32_t mode = r.u32(12), size = r.u32(8);
+    if (size == 0) {
+        // Only a reset needs no region.
+        if (mode == kRegionCopy) {
+            p.state_.clip.reset();
+            p.apply_clip();
+        }
+        return;
+    }
+    QPainterPath region;
+    for (const QRectF& rect : region_rects(p, r, 16, size)) region.addRect(rect);
+    combine_clip(p, region.simplified(), mode);
+}
+
+void play_select_clip_path(Player& p, const RecordView& r) {
+    QPainterPath region;
+    region.setFillRule(p.state_.fill_mode == PolyFillMode::winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const Player::Figure& figure : p.path_) {
+        if (figure.points.size() < 3) continue;
+        region.addPath(polygon_path(figure.points));
+    }
+    p.in_path_ = false;
+    p.path_.clear();
+    combine_clip(p, region.simplified(), r.u32(8));
+}
+
+// --- Filled regions. ---
+
+bool check_fill_region(const RecordView& r, const EmfHeader& h) {
+    const uint32_t brush = r.u32(28);
+    return ((brush & kStockObjectFlag) != 0 || valid_index(brush, h)) && region_fits(r, 32, r.u32(24));
+}
+
+void fill_region(Player& p, const std::vector<QRectF>& rects) {
+    for (const QRectF& rect : rects) {
+        const Point a = to_point({rect.left(), rect.top()}), b = to_point({rect.right(), rect.bottom()});
+        p.dc_.fill_rect({a.x, a.y, b.x, b.y});
+    }
+}
+
+void play_fill_region(Player& p, const RecordView& r) {
+    const uint32_t index = r.u32(28);
+    const ObjectId brush = (index & kStockObjectFlag) != 0 ? index : p.objects_[index].id;
+    if (brush == 0) return;
+    const ObjectId before = p.dc_.select_object(brush);
+    fill_region(p, region_rects(p, r, 32, r.u32(24)));
+    if (before != 0) p.dc_.select_object(before);
+}
+
+bool check_paint_region(const RecordView& r, const EmfHeader&) { return region_fits(r, 28, r.u32(24)); }
+
+void play_paint_region(Player& p, const RecordView& r) { fill_region(p, region_rects(p, r, 28, r.u32(24))); }
+
+// --- Pens, brushes and fonts. ---
+
+bool check_ext_pen(const RecordView& r, const EmfHeader& h) {
+    return valid_index(r.u32(8), h) && r.holds(52, uint64_t{r.u32(48)} * 4);
+}
+
+void play_ext_pen(Player& p, const RecordView& r) {
+    constexpr uint32_t kGeometric = 0x00010000;
+    const uint32_t style_bits = r.u32(28);
+    uint32_t style = style_bits & 0x0F;
+    if (style > static_cast<uint32_t>(PenStyle::null) || r.u32(36) == kBrushNull) {
+        style = r.u32(36) == kBrushNull ? static_cast<uint32_t>(PenStyle::null) : static_cast<uint32_t>(PenStyle::solid);
+    }
+    const int32_t width = (style_bits & kGeometric) != 0 ? p.map_length(r.u32(32), false) : 0;
+    const ObjectId id = p.dc_.create_pen(static_cast<PenStyle>(style), width, colour_from_ref(r.u32(40)));
+    p.replace_object(r.u32(8), id, ObjectKind::pen);
+}
+
+bool check_pattern_brush(const RecordView& r, const EmfHeader& h) {
+    return valid_index(r.u32(8), h) && r.holds_bitmap(16);
+}
+
+void play_pattern_brush(Player& p, const RecordView& r) {
+    const ObjectId id = p.dc_.create_pattern_brush(r.part(16, 20), r.part(24, 28));
+    p.replace_object(r.u32(8), id, ObjectKind::brush);
+}
+
+void play_font(Player& p, const RecordView& r) {
+    FontSpec font;
+    font.height = p.map_length(r.i32(12), true);
+    font.width = p.map_length(r.i32(16), false);
+    font.escapement = r.i32(20) + static_cast<int32_t>(p.rotation_degrees() * 10);
+    font.weight = r.i32(28);
+    font.italic = r.u8(32) != 0;
+    font.underline = r.u8(33) != 0;
+    font.strike_out = r.u8(34) != 0;
+    font.charset = r.u8(35);
+    for (uint32_t i = 0; i < kLogFontFaceChars; ++i) {
+        const auto c = static_cast<char16_t>(static_cast<uint16_t>(r.i16(40 + 2 * i)));
+        if (c == 0) break;
+        font.face.push_back(c);
+    }
+    p.replace_object(r.u32(8), p.dc_.create_font(font), ObjectKind::font);
+}
+
+// --- Comments: EMF+ records ride in them; we draw the GDI records beside
+// them, but a damaged EMF+ stream marks a damaged file. ---
+
+constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
+constexpr uint32_t kEmfPlusRecordHeader = 12;
+constexpr uint16_t kEmfPlusFirstType = 0x4001, kEmfPlusLastType = 0x403A;
+
+bool check_comment(const RecordView& r, const EmfHeader&) {
+    const uint64_t size = r.u32(8);
+    if (!r.holds(12, size)) return false;
+    if (size < 4 || r.u32(12) != kEmfPlusIdentifier) return true;
+    // [MS-EMFPLUS] 2.3: type, flags, size, data size, data.
+    const uint64_t end = 12 + size;
+    for (uint64_t at = 16; at < end;) {
+        if (end - at < kEmfPlusRecordHeader) return false;
+        const uint16_t type = static_cast<uint16_t>(r.u32(at) & 0xFFFF);
+        const uint64_t record = r.u32(at + 4), data = r.u32(at + 8);
+        if (type < kEmfPlusFirstType || type > kEmfPlusLastType || record < kEmfPlusRecordHeader ||
+            record > end - at || data > record - kEmfPlusRecordHeader)
+            return false;
+        at += record;
+    }
+    return true;
+}
+
+void play_comment(Player&, const RecordView&) {}
+
+constexpr std::array kStateRules{
+    RecordRule{kSetWorldTransform, 32, nullptr, play_set_world_transform},
+    RecordRule{kModifyWorldTransform, 36, nullptr, play_modify_world_transform},
+    RecordRule{kScaleViewportExtEx, 24, nullptr, play_scale_extent},
+    RecordRule{kScaleWindowExtEx, 24, nullptr, play_scale_extent},
+    RecordRule{kSaveDC, 8, nullptr, play_save_dc},
+    RecordRule{kRestoreDC, 12, nullptr, play_restore_dc},
+    RecordRule{kSetBkColor, 12, nullptr, play_bk_colour},
+    RecordRule{kIntersectClipRect, 24, nullptr, play_intersect_clip_rect},
+    RecordRule{kExcludeClipRect, 24, nullptr, play_exclude_clip_rect},
+    RecordRule{kOffsetClipRgn, 16, nullptr, play_offset_clip},
+    RecordRule{kExtSelectClipRgn, 16, check_select_clip_region, play_select_clip_region},
+    RecordRule{kSelectClipPath, 12, nullptr, play_select_clip_path},
+    RecordRule{kFillRgn, 32, check_fill_region, play_fill_region},
+    RecordRule{kPaintRgn, 28, check_paint_region, play_paint_region},
+    RecordRule{kExtCreatePen, 52, check_ext_pen, play_ext_pen},
+    RecordRule{kCreateDIBPatternBrushPt, kCreateDIBPatternBrushSize, check_pattern_brush, play_pattern_brush},
+    RecordRule{kCreateMonoBrush, kCreateDIBPatternBrushSize, check_pattern_brush, play_pattern_brush},
+    RecordRule{kExtCreateFontIndirectW, kExtCreateFontSize, check_new_object, play_font},
+    RecordRule{kComment, 12, check_comment, play_comment},
+};
+
+}  // namespace
+
+std::span<const RecordRule> state_record_rules() { return kStateRules; }
+
+}  // namespace quelix::emf

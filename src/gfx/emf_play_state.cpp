@@ -1,0 +1,188 @@
+#include "gfx/emf_play_state.h"
+
+#include <QPolygonF>
+
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+namespace quelix::emf {
+
+float RecordView::f32(std::size_t offset) const {
+    const float f = std::bit_cast<float>(u32(offset));
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+bool RecordView::holds_bitmap(std::size_t off_info_field) const {
+    const uint32_t off_info = u32(off_info_field), info_size = u32(off_info_field + 4);
+    const uint32_t off_bits = u32(off_info_field + 8), bits_size = u32(off_info_field + 12);
+    return info_size >= 40 && holds(off_info, info_size) && holds(off_bits, bits_size);
+}
+
+Xform Xform::after(const Xform& first) const {
+    // first, then this: p -> this(first(p)).
+    return {first.m11 * m11 + first.m12 * m21, first.m11 * m12 + first.m12 * m22,
+            first.m21 * m11 + first.m22 * m21, first.m21 * m12 + first.m22 * m22,
+            first.dx * m11 + first.dy * m21 + dx, first.dx * m12 + first.dy * m22 + dy};
+}
+
+Player::Player(const EmfHeader& header, DrawContext& dc, const Rect& target)
+    : dc_(dc), objects_(header.handles), target_(target) {
+    state_.mapping =
+        Mapping({header.device_px.width, header.device_px.height, header.device_mm.width, header.device_mm.height});
+    // The frame in reference-device pixels, mapped onto the target.
+    const double px_per_x = static_cast<double>(header.device_px.width) / (header.device_mm.width * 100.0);
+    const double px_per_y = static_cast<double>(header.device_px.height) / (header.device_mm.height * 100.0);
+    frame_left_ = header.frame.left * px_per_x;
+    frame_top_ = header.frame.top * px_per_y;
+    scale_x_ = (target.right - target.left) / ((static_cast<double>(header.frame.right) - header.frame.left) * px_per_x);
+    scale_y_ = (target.bottom - target.top) / ((static_cast<double>(header.frame.bottom) - header.frame.top) * px_per_y);
+    target_left_ = target.left;
+    target_top_ = target.top;
+    update_mapping();
+}
+
+void Player::update_mapping() {
+    const Affine page = state_.mapping.to_device_affine();
+    page_ = {page.scale_x * scale_x_, target_left_ + (page.offset_x - frame_left_) * scale_x_, page.scale_y * scale_y_,
+             target_top_ + (page.offset_y - frame_top_) * scale_y_};
+}
+
+PointF Player::device_to_target(PointF d) const {
+    return {target_left_ + (d.x - frame_left_) * scale_x_, target_top_ + (d.y - frame_top_) * scale_y_};
+}
+
+Point to_point(PointF p) { return {round_coordinate(p.x), round_coordinate(p.y)}; }
+
+Point Player::map(Point p) const { return to_point(map_f({static_cast<double>(p.x), static_cast<double>(p.y)})); }
+
+Rect Player::map(const Rect& r) const {
+    const Point a = map(Point{r.left, r.top});
+    const Point b = map(Point{r.right, r.bottom});
+    return {a.x, a.y, b.x, b.y};
+}
+
+double Player::scale_x() const {
+    const Xform& w = state_.world;
+    return std::hypot(w.m11 * state_.mapping.scale_x() * scale_x_, w.m12 * state_.mapping.scale_y() * scale_y_);
+}
+
+double Player::scale_y() const {
+    const Xform& w = state_.world;
+    return std::hypot(w.m21 * state_.mapping.scale_x() * scale_x_, w.m22 * state_.mapping.scale_y() * scale_y_);
+}
+
+bool Player::axis_aligned() const { return state_.world.m12 == 0 && state_.world.m21 == 0; }
+
+double Player::rotation_degrees() const {
+    const Xform& w = state_.world;
+    const double x = w.m11 * state_.mapping.scale_x() * scale_x_;
+    const double y = w.m12 * state_.mapping.scale_y() * scale_y_;
+    // Mirroring by the page mapping alone does not turn text over.
+    if (y == 0) return 0;
+    return std::atan2(-y, x) * 180.0 / std::numbers::pi;
+}
+
+int32_t Player::map_length(double logical, bool vertical) const {
+    const double length = logical * (vertical ? scale_y() : scale_x());
+    return static_cast<int32_t>(std::lround(std::clamp(length, -1e9, 1e9)));
+}
+
+void Player::select(ObjectId id, ObjectKind kind) {
+    const ObjectId before = dc_.select_object(id);
+    std::optional<ObjectId>& caller =
+        kind == ObjectKind::pen ? caller_pen_ : kind == ObjectKind::brush ? caller_brush_ : caller_font_;
+    if (!caller) caller = before;
+    ObjectId& current = kind == ObjectKind::pen ? state_.pen : kind == ObjectKind::brush ? state_.brush : state_.font;
+    current = id;
+}
+
+void Player::replace_object(uint32_t index, ObjectId id, ObjectKind kind) {
+    Slot& slot = objects_[index];
+    if (slot.id != 0 && !is_stock_object(slot.id)) dc_.delete_object(slot.id);
+    slot = {id, kind};
+}
+
+void Player::apply_clip() {
+    clip_used_ = true;
+    if (!state_.clip) {
+        dc_.set_clip({}, {});
+        return;
+    }
+    std::vector<Point> points;
+    std::vector<uint32_t> counts;
+    for (const QPolygonF& polygon : state_.clip->toFillPolygons()) {
+        if (polygon.size() < 3) continue;
+        for (const QPointF& q : polygon) points.push_back(to_point({q.x(), q.y()}));
+        counts.push_back(static_cast<uint32_t>(polygon.size()));
+    }
+    if (counts.empty()) {
+        // Nothing may be drawn: a region without area.
+        const Point corner{target_.left, target_.top};
+        points.assign(3, corner);
+        counts.assign(1, 3);
+    }
+    dc_.set_clip(points, counts);
+}
+
+void Player::apply_state() {
+    update_mapping();
+    // A restored state without objects of the file's has the caller's.
+    const auto reselect = [this](ObjectId id, ObjectKind kind, const std::optional<ObjectId>& caller) {
+        if (id != 0) select(id, kind);
+        else if (caller) dc_.select_object(*caller);
+    };
+    reselect(state_.pen, ObjectKind::pen, caller_pen_);
+    reselect(state_.brush, ObjectKind::brush, caller_brush_);
+    if (state_.font != 0) select(state_.font, ObjectKind::font);
+    dc_.set_text_colour(state_.text_colour);
+    dc_.set_bk_colour(state_.bk_colour);
+    dc_.set_bk_mode(state_.bk_mode);
+    dc_.set_text_align(state_.text_align);
+    dc_.set_poly_fill_mode(state_.fill_mode);
+    dc_.set_stretch_mode(state_.stretch_mode);
+    apply_clip();
+    dc_.move_to(to_point(map_f(state_.position)));
+}
+
+void Player::finish() {
+    if (caller_pen_ && *caller_pen_ != state_.pen) dc_.select_object(*caller_pen_);
+    if (caller_brush_ && *caller_brush_ != state_.brush) dc_.select_object(*caller_brush_);
+    if (caller_font_ && *caller_font_ != state_.font && *caller_font_ != 0) dc_.select_object(*caller_font_);
+    if (clip_used_) dc_.set_clip({}, {});
+    for (Slot& slot : objects_) {
+        if (slot.id != 0 && !is_stock_object(slot.id)) dc_.delete_object(slot.id);
+        slot = {};
+    }
+}
+
+bool valid_index(uint32_t index, const EmfHeader& h) { return index != 0 && index < h.handles; }
+
+bool check_new_object(const RecordView& r, const EmfHeader& h) { return valid_index(r.u32(8), h); }
+
+void draw_figures(Player& p, const std::vector<Player::Figure>& figures, bool fill, bool outline) {
+    std::vector<Point> points;
+    std::vector<uint32_t> counts;
+    for (const Player::Figure& figure : figures) {
+        if (figure.points.size() < 2) continue;
+        if (!fill) {
+            points.clear();
+            for (const PointF& q : figure.points) points.push_back(to_point(q));
+            if (figure.closed) points.push_back(points.front());
+            p.dc_.polyline(points);
+            continue;
+        }
+        for (const PointF& q : figure.points) points.push_back(to_point(q));
+        counts.push_back(static_cast<uint32_t>(figure.points.size()));
+    }
+    if (!fill || counts.empty()) return;
+    if (outline) {
+        p.dc_.poly_polygon(points, counts);
+        return;
+    }
+    const ObjectId before = p.dc_.select_object(stock_object(StockObject::null_pen));
+    p.dc_.poly_polygon(points, counts);
+    if (before != 0) p.dc_.select_object(before);
+}
+
+}  // namespace quelix::emf

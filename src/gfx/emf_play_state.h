@@ -1,0 +1,164 @@
+// The EMF player's state and record table, shared by the files that hold its
+// record handlers (ours in emf_player.cpp, those of other programs' files in
+// emf_foreign_*.cpp). Nothing outside gfx includes it.
+#pragma once
+
+#include "core/byte_order.h"
+#include "gfx/draw_context.h"
+#include "gfx/emf_player.h"
+#include "gfx/mapping.h"
+
+#include <QPainterPath>
+
+#include <array>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace quelix::emf {
+
+// One record; reads past its end give 0 (the size rules make sure the fields
+// a handler uses are inside).
+struct RecordView {
+    uint32_t type = 0;
+    std::span<const uint8_t> data;
+
+    uint32_t u32(std::size_t offset) const {
+        return offset + 4 <= data.size() ? get_le32(data.data() + offset) : 0;
+    }
+    int32_t i32(std::size_t offset) const { return static_cast<int32_t>(u32(offset)); }
+    int16_t i16(std::size_t offset) const {
+        return offset + 2 <= data.size() ? static_cast<int16_t>(get_le16(data.data() + offset)) : 0;
+    }
+    uint8_t u8(std::size_t offset) const { return offset < data.size() ? data[offset] : 0; }
+    float f32(std::size_t offset) const;
+    Point point(std::size_t offset) const { return {i32(offset), i32(offset + 4)}; }
+    Rect rect(std::size_t offset) const { return {i32(offset), i32(offset + 4), i32(offset + 8), i32(offset + 12)}; }
+    bool holds(uint64_t offset, uint64_t size) const { return offset + size <= data.size(); }
+    // A bitmap of the record (header at off_info, rows at off_bits) when both
+    // parts lie inside it and the header is at least an info header.
+    bool holds_bitmap(std::size_t off_info_field) const;
+    std::span<const uint8_t> part(std::size_t offset_field, std::size_t size_field) const {
+        return data.subspan(u32(offset_field), u32(size_field));
+    }
+};
+
+// The world transform (XFORM): x' = x m11 + y m21 + dx, y' = x m12 + y m22 + dy.
+struct Xform {
+    double m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    PointF apply(PointF p) const { return {p.x * m11 + p.y * m21 + dx, p.x * m12 + p.y * m22 + dy}; }
+    // this applied after `first`.
+    Xform after(const Xform& first) const;
+};
+
+enum class ObjectKind : uint8_t { none, pen, brush, font };
+
+// What SaveDC keeps.
+struct PlayState {
+    Mapping mapping;
+    Xform world;
+    PointF position;  // current position, logical
+    ObjectId pen = 0, brush = 0, font = 0;  // selected objects of the context (0: the caller's)
+    Colour text_colour = kBlack;
+    Colour bk_colour = kWhite;
+    BkMode bk_mode = BkMode::opaque;
+    uint32_t text_align = 0;
+    PolyFillMode fill_mode = PolyFillMode::alternate;
+    StretchMode stretch_mode = StretchMode::black_on_white;
+    bool clockwise = false;  // arc direction
+    std::optional<QPainterPath> clip;  // in target units; none: no clipping
+};
+
+class Player {
+public:
+    Player(const EmfHeader& header, DrawContext& dc, const Rect& target);
+
+    // Logical point of the metafile to the target (world, page and frame).
+    PointF map_f(PointF logical) const {
+        const PointF w = state_.world.apply(logical);
+        return page_.apply(w.x, w.y);
+    }
+    // Call after the mapping of the state changed.
+    void update_mapping();
+    Point map(Point p) const;
+    Rect map(const Rect& r) const;
+    // Metafile device units (regions, bounds) to the target.
+    PointF device_to_target(PointF device) const;
+    // Target units per logical unit along x and y, and whether the whole
+    // transform keeps axes parallel (no rotation or shear).
+    double scale_x() const;
+    double scale_y() const;
+    bool axis_aligned() const;
+    // Direction of the logical x axis on the target, degrees counter-clockwise.
+    double rotation_degrees() const;
+    // Logical length (pen widths, font heights) in target units.
+    int32_t map_length(double logical, bool vertical) const;
+
+    // Selects an object of dc_ and remembers what the caller had selected.
+    void select(ObjectId id, ObjectKind kind);
+    void replace_object(uint32_t index, ObjectId id, ObjectKind kind);
+    // Sends the clip of the state to dc_.
+    void apply_clip();
+    // Re-applies everything of the state to dc_ after RestoreDC.
+    void apply_state();
+    // Gives dc_ back its own objects and clip and releases what the file made.
+    void finish();
+
+    struct Slot {
+        ObjectId id = 0;  // object of dc_, 0 when empty
+        ObjectKind kind = ObjectKind::none;
+    };
+
+    // A figure of a path being built, in target units.
+    struct Figure {
+        std::vector<PointF> points;
+        bool closed = false;
+    };
+
+    DrawContext& dc_;
+    std::vector<Slot> objects_;  // by EMF object index
+    PlayState state_;
+    std::vector<PlayState> saved_;
+    bool in_path_ = false;
+    std::vector<Figure> path_;
+    Rect target_;
+
+private:
+    std::optional<ObjectId> caller_pen_, caller_brush_, caller_font_;
+    bool clip_used_ = false;
+    double frame_left_ = 0, frame_top_ = 0, scale_x_ = 1, scale_y_ = 1;
+    double target_left_ = 0, target_top_ = 0;
+    // The page mapping and the frame-to-target one as one map: this runs
+    // for every point drawn.
+    Affine page_;
+};
+
+// One row per record type the player draws: its smallest valid size, a check
+// of the fields that count, index or point somewhere, and how it is played.
+using CheckFn = bool (*)(const RecordView&, const EmfHeader&);
+using PlayFn = void (*)(Player&, const RecordView&);
+struct RecordRule {
+    uint32_t type;
+    uint32_t min_size;
+    CheckFn check;
+    PlayFn play;
+};
+
+// The handler tables, one per file.
+std::span<const RecordRule> own_record_rules();
+std::span<const RecordRule> shape_record_rules();
+std::span<const RecordRule> state_record_rules();
+std::span<const RecordRule> text_record_rules();
+std::span<const RecordRule> bitmap_record_rules();
+
+bool valid_index(uint32_t index, const EmfHeader& h);
+bool check_new_object(const RecordView& r, const EmfHeader& h);
+
+// Shapes made of figures in target units: closed ones filled with the brush
+// (and outlined unless `outline` is false), open ones stroked.
+void draw_figures(Player& p, const std::vector<Player::Figure>& figures, bool fill, bool outline);
+
+// Target points rounded for the context.
+Point to_point(PointF p);
+
+}  // namespace quelix::emf

@@ -1,0 +1,290 @@
+// The PainterContext calls that metafiles of other programs need: polygons,
+// hatched and pattern brushes, fonts and text, raster operations, alpha and
+// transparent bitmaps, saved states and clipping.
+#include "gfx/painter_context.h"
+
+#include "core/byte_order.h"
+#include "gfx/dib_image.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPaintEngine>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelix {
+namespace {
+
+QColor qcolour(Colour c) { return QColor(c.r, c.g, c.b); }
+
+Qt::BrushStyle hatch_pattern(HatchStyle style) {
+    switch (style) {
+    case HatchStyle::horizontal: return Qt::HorPattern;
+    case HatchStyle::vertical: return Qt::VerPattern;
+    case HatchStyle::fdiagonal: return Qt::FDiagPattern;
+    case HatchStyle::bdiagonal: return Qt::BDiagPattern;
+    case HatchStyle::cross: return Qt::CrossPattern;
+    case HatchStyle::diagcross: return Qt::DiagCrossPattern;
+    }
+    return Qt::SolidPattern;
+}
+
+bool is_hatch(const QBrush& brush) { return brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern; }
+
+// A 32-bit DIB with its alpha channel, premultiplied as AlphaBlend wants it;
+// a null image for other bitmaps.
+QImage premultiplied_image(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
+    if (info.size() < 40 || get_le16(info.data() + 14) != 32 || get_le32(info.data() + 16) != 0) return {};
+    const auto width = static_cast<int32_t>(get_le32(info.data() + 4));
+    const auto raw_height = static_cast<int32_t>(get_le32(info.data() + 8));
+    const int64_t height = std::llabs(int64_t{raw_height});
+    if (width <= 0 || height == 0 || int64_t{width} * height > kMaxDibPixels ||
+        bits.size() < static_cast<uint64_t>(width) * 4 * static_cast<uint64_t>(height))
+        return {};
+    QImage image(width, static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        const int64_t row = raw_height > 0 ? height - 1 - y : y;
+        std::memcpy(image.scanLine(y), bits.data() + row * width * 4, static_cast<std::size_t>(width) * 4);
+    }
+    return image;
+}
+
+}  // namespace
+
+QPainter::CompositionMode PainterContext::composition_for(uint32_t rop) const {
+    // Raster operations exist on the raster engine (images) only.
+    const QPaintEngine* engine = painter_.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return QPainter::CompositionMode_SourceOver;
+    switch (rop) {
+    case kRopSrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case kRopSrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case kRopSrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case kRopSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
+    case kRopNotSrcCopy: return QPainter::RasterOp_NotSource;
+    case kRopNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case kRopMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
+    case kRopPatInvert: return QPainter::RasterOp_SourceXorDestination;
+    case kRopDstInvert: return QPainter::RasterOp_NotDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+void PainterContext::fill_hatch_background(const QPainterPath& device_path) {
+    if (bk_mode_ == BkMode::opaque && is_hatch(brush_)) painter_.fillPath(device_path, qcolour(bk_colour_));
+}
+
+void PainterContext::polyline(std::span<const Point> points) {
+    if (points.size() < 2) return;
+    flush();
+    QPolygon polygon;
+    for (const Point& p : points) polygon << device(p);
+    painter_.setPen(device_pen());
+    painter_.setBrush(Qt::NoBrush);
+    painter_.drawPolyline(polygon);
+}
+
+void PainterContext::poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) {
+    flush();
+    QPainterPath path;
+    path.setFillRule(fill_mode_ == PolyFillMode::winding ? Qt::WindingFill : Qt::OddEvenFill);
+    std::size_t at = 0;
+    for (const uint32_t count : counts) {
+        if (count > points.size() - at) break;
+        QPolygonF polygon;
+        for (const Point& p : points.subspan(at, count)) polygon << QPointF(device(p));
+        at += count;
+        if (polygon.size() < 2) continue;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+    }
+    fill_hatch_background(path);
+    painter_.setPen(device_pen());
+    painter_.setBrush(brush_);
+    painter_.drawPath(path);
+}
+
+ObjectId PainterContext::create_hatch_brush(HatchStyle style, Colour colour) {
+    return add_object({Object::Kind::brush, {}, 0, QBrush(qcolour(colour), hatch_pattern(style)), {}});
+}
+
+ObjectId PainterContext::create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
+    const QImage tile = dib_to_image(info, bits);
+    if (tile.isNull()) return create_brush({128, 128, 128});
+    return add_object({Object::Kind::brush, {}, 0, QBrush(tile), {}});
+}
+
+ObjectId PainterContext::create_font(const FontSpec& font) {
+    return add_object({Object::Kind::font, {}, 0, {}, font});
+}
+
+void PainterContext::text_out(const TextRun& run) {
+    // Fonts need a GUI application; without one (a console program) the text
+    // is left out rather than taking the program down.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
+    flush();
+    const FontSpec spec = font_.value_or(FontSpec{});
+    QFont font(spec.face.empty() ? QStringLiteral("Sans Serif") : QString::fromStdU16String(spec.face));
+    // Heights below 0 are the character height, above 0 the cell height.
+    const double scale_y = std::abs(mapping_.scale_y()), scale_x = std::abs(mapping_.scale_x());
+    const double wanted = spec.height == 0 ? 16.0 : std::abs(spec.height) * scale_y;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(wanted, 1e5)))));
+    if (spec.height > 0) {
+        const double cell = QFontMetricsF(font).height();
+        if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted * wanted / cell))));
+    }
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight == 0 ? 400 : spec.weight, 100, 900)));
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strike_out);
+    const QFontMetricsF metrics(font);
+    const QString text = QString::fromStdU16String(run.text);
+
+    const bool update_cp = (text_align_ & kTextAlignUpdateCp) != 0;
+    const QPointF reference = device_f(update_cp ? position_ : run.origin);
+    std::vector<double> advances;
+    double total = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        const double advance = index < run.dx.size() ? run.dx[index] * scale_x : metrics.horizontalAdvance(text.at(i));
+        advances.push_back(advance);
+        total += advance;
+    }
+    const uint32_t horizontal = text_align_ & kTextAlignCentre;
+    const double x0 = horizontal == kTextAlignCentre ? -total / 2 : horizontal == kTextAlignRight ? -total : 0;
+    const uint32_t vertical = text_align_ & kTextAlignBaseline;
+    const double baseline = vertical == kTextAlignBaseline ? 0
+                            : vertical == kTextAlignBottom ? -metrics.descent()
+                                                           : metrics.ascent();
+
+    if ((run.options & kTextOpaque) != 0) painter_.fillRect(device_rect(run.rect), qcolour(bk_colour_));
+    painter_.save();
+    if ((run.options & kTextClipped) != 0) painter_.setClipRect(device_rect(run.rect), Qt::IntersectClip);
+    painter_.translate(reference);
+    painter_.rotate(-spec.escapement / 10.0);
+    if (bk_mode_ == BkMode::opaque && (run.options & kTextOpaque) == 0)
+        painter_.fillRect(QRectF(x0, baseline - metrics.ascent(), total, metrics.height()), qcolour(bk_colour_));
+    painter_.setFont(font);
+    painter_.setPen(qcolour(text_colour_));
+    if (run.dx.empty()) {
+        painter_.drawText(QPointF(x0, baseline), text);
+    } else {
+        double x = x0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            painter_.drawText(QPointF(x, baseline), QString(text.at(i)));
+            x += advances[static_cast<std::size_t>(i)];
+        }
+    }
+    painter_.restore();
+    if (update_cp) {
+        // The position moves along the baseline by the text's advance.
+        const double angle = spec.escapement / 10.0 * std::numbers::pi / 180;
+        const QPointF end = reference + QPointF(std::cos(angle) * total, -std::sin(angle) * total);
+        const PointF logical = mapping_.to_logical({end.x(), end.y()});
+        position_ = {static_cast<int32_t>(std::lround(logical.x)), static_cast<int32_t>(std::lround(logical.y))};
+    }
+}
+
+void PainterContext::pat_blt(const Rect& rect, uint32_t rop) {
+    flush();
+    const QRect r = device_rect(rect);
+    switch (rop) {
+    case kRopPatCopy: fill_rect(rect); return;
+    case kRopBlackness: painter_.fillRect(r, Qt::black); return;
+    case kRopWhiteness: painter_.fillRect(r, Qt::white); return;
+    case kRopPatInvert:
+    case kRopDstInvert: {
+        const QPainter::CompositionMode mode = composition_for(rop);
+        if (mode == QPainter::CompositionMode_SourceOver) return;  // not on this device
+        painter_.setCompositionMode(mode);
+        painter_.fillRect(r, rop == kRopDstInvert ? QBrush(Qt::black) : brush_);
+        painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        return;
+    }
+    default: return;
+    }
+}
+
+void PainterContext::alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
+                               std::span<const uint8_t> bits, uint8_t constant_alpha, bool source_alpha) {
+    flush();
+    QImage image = source_alpha ? premultiplied_image(info, bits) : QImage();
+    if (image.isNull()) image = dib_to_image(info, bits);
+    painter_.setOpacity(constant_alpha / 255.0);
+    draw_dib_image(dest, source, image, dib_is_bottom_up(info), kRopSrcCopy);
+    painter_.setOpacity(1.0);
+}
+
+void PainterContext::transparent_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
+                                     std::span<const uint8_t> bits, Colour transparent) {
+    flush();
+    QImage image = dib_to_image(info, bits);
+    if (image.isNull()) return;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = qRgb(transparent.r, transparent.g, transparent.b);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((row[x] | 0xFF000000u) == key) row[x] = 0;
+    }
+    draw_dib_image(dest, source, image, dib_is_bottom_up(info), kRopSrcCopy);
+}
+
+void PainterContext::save_dc() {
+    flush();
+    saved_.push_back({mapping_, pen_, pen_width_, brush_, pen_id_, brush_id_, font_id_, font_, text_colour_,
+                      bk_colour_, bk_mode_, text_align_, fill_mode_, stretch_mode_, position_});
+    painter_.save();
+}
+
+void PainterContext::restore_dc(int32_t relative) {
+    if (relative >= 0 || static_cast<std::size_t>(-int64_t{relative}) > saved_.size()) return;
+    flush();
+    for (int32_t i = relative; i < -1; ++i) {
+        saved_.pop_back();
+        painter_.restore();
+    }
+    const Saved s = saved_.back();
+    saved_.pop_back();
+    painter_.restore();
+    mapping_ = s.mapping;
+    pen_ = s.pen;
+    pen_width_ = s.pen_width;
+    brush_ = s.brush;
+    pen_id_ = s.pen_id;
+    brush_id_ = s.brush_id;
+    font_id_ = s.font_id;
+    font_ = s.font;
+    text_colour_ = s.text_colour;
+    bk_colour_ = s.bk_colour;
+    bk_mode_ = s.bk_mode;
+    text_align_ = s.text_align;
+    fill_mode_ = s.fill_mode;
+    stretch_mode_ = s.stretch_mode;
+    position_ = s.position;
+}
+
+void PainterContext::set_clip(std::span<const Point> points, std::span<const uint32_t> counts) {
+    flush();
+    if (counts.empty()) {
+        if (base_clip_) painter_.setClipPath(*base_clip_);
+        else painter_.setClipping(false);
+        return;
+    }
+    // The figures come from a region's fill polygons: alternate filling
+    // keeps its holes.
+    QPainterPath region;
+    region.setFillRule(Qt::OddEvenFill);
+    std::size_t at = 0;
+    for (const uint32_t count : counts) {
+        if (count > points.size() - at) break;
+        QPolygonF polygon;
+        for (const Point& p : points.subspan(at, count)) polygon << QPointF(device(p));
+        at += count;
+        region.addPolygon(polygon);
+        region.closeSubpath();
+    }
+    painter_.setClipPath(base_clip_ ? region.intersected(*base_clip_) : region);
+}
+
+}  // namespace quelix

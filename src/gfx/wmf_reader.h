@@ -1,0 +1,36 @@
+// Our reader of Windows metafiles: the records after a placeable header are
+// checked whole, then replayed onto a DrawContext (an EmfRecorder, since
+// the display metafile is always an enhanced metafile). Outside input: a
+// malformed file is refused before anything is drawn; unknown records are
+// skipped by their size.
+#pragma once
+
+#include "gfx/draw_context.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace quelix {
+
+inline constexpr uint32_t kMaxWmfRecords = 16u << 20;
+
+enum class WmfStatus { ok, malformed };
+
+// The metafile header (META_HEADER) and the framing of every record, and
+// the fields of the records we draw.
+WmfStatus check_wmf(std::span<const uint8_t> records);
+
+// Replays the records onto `dc` in the metafile's own logical units; the
+// window starts as `window` (origin and extent), which the records may
+// change. Refuses a malformed file without drawing.
+WmfStatus play_wmf(std::span<const uint8_t> records, DrawContext& dc, const Rect& window);
+
+// The picture as an enhanced metafile whose frame is `box` (the placeable
+// header's bounding box, in the metafile's logical units) drawn at one
+// reference pixel per unit; nothing when the records are malformed or the
+// box has no area.
+std::optional<std::vector<uint8_t>> wmf_to_emf(std::span<const uint8_t> records, const Rect& box);
+
+}  // namespace quelix

@@ -1,0 +1,114 @@
+#include "image/logo.h"
+
+#include "core/host.h"
+#include "gfx/draw_context.h"
+#include "image/bmp_reader.h"
+#include "image/dib.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace quelix {
+
+// From the generated source of the embedded resources.
+std::span<const uint8_t> embedded_logo_mono();
+std::span<const uint8_t> embedded_logo_colour();
+
+namespace {
+
+constexpr uint16_t kBlackOnWhite = 30;
+// Logo messages were formatted into 128 characters; longer paths are cut.
+constexpr std::size_t kLogoMessageMax = 127;
+// A larger file is taken as more than the memory there is for a logo.
+constexpr off_t kMaxLogoBytes = off_t{64} << 20;
+
+void report_logo_failure(Host& host, std::string_view before_path, std::string_view path) {
+    std::string message(before_path);
+    message.append(path.substr(0, kLogoMessageMax - std::min(kLogoMessageMax, message.size())));
+    report_failure(host, message);
+}
+
+enum class UserLogo { read, failed, out_of_memory };
+
+// The user's logo file, whole, with the messages of a failed read.
+UserLogo read_user_logo(Host& host, const std::string& path, std::vector<uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        report_logo_failure(host, "Can't open logo file ", path);
+        return UserLogo::failed;
+    }
+    host.set_wait_cursor();
+    struct stat st {};
+    UserLogo result = UserLogo::read;
+    if (::fstat(fd, &st) != 0) {
+        report_logo_failure(host, "Error getting logo file size ", path);
+        result = UserLogo::failed;
+    } else if (st.st_size > kMaxLogoBytes) {
+        report_logo_failure(host, "Out of memory for logo file ", path);
+        result = UserLogo::out_of_memory;
+    } else {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        if (done != bytes.size()) {
+            bytes.clear();
+            report_logo_failure(host, "Error reading logo file ", path);
+            result = UserLogo::failed;
+        }
+    }
+    ::close(fd);
+    host.restore_cursor();
+    return result;
+}
+
+}  // namespace
+
+std::span<const uint8_t> builtin_logo(uint16_t colour_scheme) {
+    return colour_scheme == kBlackOnWhite ? embedded_logo_mono() : embedded_logo_colour();
+}
+
+int32_t draw_logo(Host& host, uint16_t colour_scheme, DrawContext& dc, const LogoBand& band) {
+    std::vector<uint8_t> file;
+    UserLogo user = UserLogo::failed;
+    if (band.use_user_logo) user = read_user_logo(host, band.logo_path, file);
+    if (user == UserLogo::out_of_memory) return 0;
+    if (user != UserLogo::read) {
+        if (!band.use_builtin_logo) return 0;
+        const std::span<const uint8_t> builtin = builtin_logo(colour_scheme);
+        file.assign(builtin.begin(), builtin.end());
+    }
+    // Drawn from its plain form: RLE logos (the built-in ones too) expanded.
+    const std::optional<std::vector<uint8_t>> image = prepare_loaded_bitmap(file);
+    const DibInfo info = image ? parse_dib(*image) : DibInfo{};
+    if (!image || info.invalid != 0) {
+        report_failure(host, "Logo is corrupt");
+        return 0;
+    }
+    fill_rect_with_colour(dc, {band.left, band.top, band.left + band.width, band.top + band.height}, kWhite);
+    // Fitted in single precision, as the page layout was always computed.
+    const float aspect = static_cast<float>(info.width) / static_cast<float>(info.height);
+    int32_t width = band.width, height = band.height;
+    if (aspect < static_cast<float>(band.width) / static_cast<float>(band.height))
+        width = static_cast<int32_t>(static_cast<float>(band.height) * aspect);
+    else
+        height = static_cast<int32_t>(static_cast<float>(band.width) / aspect);
+    dc.set_stretch_mode(StretchMode::black_on_white);
+    const std::span<const uint8_t> bytes(*image);
+    dc.stretch_dib({band.left, band.top, width, height}, {0, 0, info.width, info.height},
+                   bytes.subspan(info.info, info.bits - info.info), bytes.subspan(info.bits, info.pixel_end() - info.bits),
+                   kRopSrcCopy);
+    return height;
+}
+
+}  // namespace quelix

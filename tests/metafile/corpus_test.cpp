@@ -1,0 +1,122 @@
+// Metafiles from many other programs (../shared/corpus/images/{emf,wmf}):
+// every file marked accept loads and shows a picture, every REJECT file is
+// refused, nothing crashes. Skipped when the corpus is absent.
+#include "core/headless_host.h"
+#include "core/program_state.h"
+#include "files/load_document.h"
+#include "metafile_builders.h"
+#include "plot/display_metafile.h"
+#include "plot/metafile_load.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+namespace quelix {
+namespace {
+
+// Accepted files that show nothing: EMF+ records only (we play the GDI
+// records), no drawing at all, or only text in glyph numbers of a font we do
+// not have.
+const std::set<std::string> kBlankPictures{"test_libuemf_p_ref.emf", "test-030.emf", "test-185.emf"};
+
+// Files marked REJECT in which every record holds up under our checks: shown
+// as best we can, which their provenance allows.
+const std::set<std::string> kWellFormedRejects{"bad_corrupted_2014-12-07-140817.emf"};
+
+// Rendered on grey, so white shapes count too.
+constexpr QRgb kGrey = 0xFF808080;
+
+// File name -> "accept", "tolerate" or "REJECT", from the provenance table.
+std::map<std::string, std::string> expectations(const std::filesystem::path& provenance) {
+    std::map<std::string, std::string> out;
+    std::ifstream in(provenance);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("| `")) continue;
+        const std::size_t end = line.find('`', 3);
+        const std::string name = line.substr(3, end - 3);
+        if (!name.ends_with(".emf") && !name.ends_with(".wmf")) continue;
+        const std::size_t last = line.rfind('|', line.size() - 2);
+        const std::string verdict = line.substr(last);
+        out[name] = verdict.find("REJECT") != std::string::npos     ? "REJECT"
+                    : verdict.find("tolerate") != std::string::npos ? "tolerate"
+                                                                    : "accept";
+    }
+    return out;
+}
+
+class MetafileCorpusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = test::shared_dir();
+        if (dir_.empty()) GTEST_SKIP() << "no shared corpus";
+        dir_ /= "corpus/images";
+        verdicts_ = expectations(dir_ / "PROVENANCE.md");
+        ASSERT_GT(verdicts_.size(), 100u);
+    }
+
+    struct Outcome {
+        int32_t length = -1;
+        std::vector<std::string> messages;
+        bool shown = false;
+        int ink = 0;
+    };
+
+    Outcome load(const std::filesystem::path& file) {
+        HeadlessHost host;
+        ProgramState state(host);
+        Outcome outcome;
+        outcome.length = load_document_from(state, file);
+        outcome.messages = host.messages;
+        if (outcome.length > 0) show_metafile_document(state);
+        outcome.shown = has_display_metafile(state.display);
+        if (outcome.shown) {
+            const int width = std::min(state.display.view_width, 640);
+            const int height = static_cast<int>(int64_t{state.display.view_height} * width / state.display.view_width);
+            outcome.ink = test::ink_pixels(
+                test::render_emf(state.display.metafile, width, std::max(height, 1), nullptr, kGrey), kGrey);
+        }
+        return outcome;
+    }
+
+    std::filesystem::path dir_;
+    std::map<std::string, std::string> verdicts_;
+};
+
+TEST_F(MetafileCorpusTest, EveryFileAsItsProvenanceSays) {
+    int accepted = 0, rejected = 0;
+    for (const auto& [name, verdict] : verdicts_) {
+        const std::filesystem::path file = dir_ / (name.ends_with(".emf") ? "emf" : "wmf") / name;
+        ASSERT_TRUE(std::filesystem::exists(file)) << name;
+        const Outcome outcome = load(file);
+        const std::vector<uint8_t> bytes = test::read_file(file);
+        const bool placeable = name.ends_with(".emf") || (bytes.size() >= 4 && get_le32(bytes.data()) == 0x9AC6CDD7);
+        if (!placeable) {
+            // Without the placeable header a WMF is refused as described.
+            EXPECT_EQ(outcome.length, -1) << name;
+            EXPECT_EQ(outcome.messages, std::vector<std::string>{"Not a Placeable Meta File"}) << name;
+            continue;
+        }
+        if (verdict == "REJECT") {
+            if (!kWellFormedRejects.contains(name)) {
+                EXPECT_FALSE(outcome.shown) << name;
+                ++rejected;
+            }
+        } else if (verdict == "accept") {
+            EXPECT_TRUE(outcome.shown) << name;
+            if (!kBlankPictures.contains(name)) {
+                EXPECT_GT(outcome.ink, 0) << name;
+            }
+            ++accepted;
+        }
+    }
+    EXPECT_GT(accepted, 70);
+    EXPECT_GT(rejected, 15);
+}
+
+}  // namespace
+}  // namespace quelix

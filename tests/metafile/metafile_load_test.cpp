@@ -1,0 +1,121 @@
+// Loaded metafile documents: frames, view sizes, the placeable box not at
+// the origin, and the printer page geometry.
+#include "core/headless_host.h"
+#include "core/program_state.h"
+#include "gfx/wmf_records.h"
+#include "metafile_builders.h"
+#include "plot/display_metafile.h"
+#include "plot/metafile_load.h"
+#include "plot/metafile_print.h"
+
+#include <gtest/gtest.h>
+
+namespace quelix {
+namespace {
+
+TEST(MetafileLoadTest, ViewSizeFollowsTheFrameProportions) {
+    struct Case {
+        int32_t frame_w, frame_h, view_w, view_h;
+    } const cases[] = {
+        {800, 600, 640, 480},    // 4:3 landscape
+        {1600, 900, 1280, 720},  // 16:9
+        {1000, 500, 1280, 640},
+        {7750, 10500, 1280, 1734},
+        {1000, 751, 1280, 961},  // 0.751 is just outside 4:3
+    };
+    for (const Case& c : cases) {
+        DisplayView view;
+        view.frame_width = c.frame_w;
+        view.frame_height = c.frame_h;
+        choose_view_size(view);
+        EXPECT_EQ(view.view_width, c.view_w) << c.frame_w << "x" << c.frame_h;
+        EXPECT_EQ(view.view_height, c.view_h) << c.frame_w << "x" << c.frame_h;
+    }
+}
+
+TEST(MetafileLoadTest, PlaceableKeyAndBoundingBox) {
+    DisplayView view;
+    std::vector<uint8_t> file = test::placeable_header(0, 0, 1000, 500, 1440);
+    EXPECT_EQ(is_placeable_wmf(view, file), 22);
+    EXPECT_EQ(view.frame_width, 1000);
+    EXPECT_EQ(view.frame_height, 500);
+    // A box that does not start at 0, 0 gives its size.
+    file = test::placeable_header(-1821, -2387, 64, -365, 1000);
+    file[20] ^= 0xFF;  // a wrong checksum does not matter
+    EXPECT_EQ(is_placeable_wmf(view, file), 22);
+    EXPECT_EQ(view.frame_width, 1885);
+    EXPECT_EQ(view.frame_height, 2022);
+    file[0] = 0;
+    view.frame_width = 7;
+    EXPECT_EQ(is_placeable_wmf(view, file), 0);
+    EXPECT_EQ(view.frame_width, 7);
+    EXPECT_EQ(is_placeable_wmf(view, std::vector<uint8_t>(21, 0xD7)), 0);
+}
+
+TEST(MetafileLoadTest, EnhancedMetafileSignatureAndFrame) {
+    std::vector<uint8_t> emf = test::EmfBuilder(320, 240).finish();
+    EXPECT_EQ(is_emf(emf), 1);
+    DisplayView view;
+    load_enhanced_metafile(view, emf);
+    ASSERT_FALSE(view.metafile.empty());
+    // 319 pixels of frame (inclusive bounds written as 0..w-1 by the builder).
+    EXPECT_NEAR(view.frame_width, 320, 2);
+    EXPECT_NEAR(view.frame_height, 240, 2);
+    emf[40] = 'X';
+    EXPECT_EQ(is_emf(emf), 0);
+    EXPECT_EQ(is_emf(std::vector<uint8_t>(43, 0)), 0);
+}
+
+TEST(MetafileLoadTest, ShowsWindowsMetafileWithItsBoxOrigin) {
+    HeadlessHost host;
+    ProgramState state(host);
+    test::WmfBuilder wmf;
+    wmf.add(wmf::kSetWindowOrg, {static_cast<uint16_t>(-100), static_cast<uint16_t>(-200)})
+        .add(wmf::kSetWindowExt, {100, 200})
+        .add(wmf::kCreateBrushIndirect, {0, 0x00FF, 0, 0})
+        .add(wmf::kSelectObject, {0})
+        .add(wmf::kRectangle, {static_cast<uint16_t>(-50), static_cast<uint16_t>(-100), static_cast<uint16_t>(-100),
+                               static_cast<uint16_t>(-200)});
+    std::vector<uint8_t> file = test::placeable_header(-200, -100, 0, 0, 1440);
+    const std::vector<uint8_t> records = wmf.finish();
+    file.insert(file.end(), records.begin(), records.end());
+    state.document.assign(file);
+    state.settings.capture_type = kDocumentWmf;
+    show_metafile_document(state);
+    ASSERT_TRUE(has_display_metafile(state.display));
+    EXPECT_EQ(state.display.frame_width, 200);
+    EXPECT_EQ(state.display.frame_height, 100);
+    EXPECT_EQ(state.display.view_width, 1280);
+    EXPECT_EQ(state.display.view_height, 640);
+    const QImage image = test::render_emf(state.display.metafile, 200, 100);
+    EXPECT_EQ(image.pixel(50, 25), 0xFFFF0000u);   // the rectangle's left half
+    EXPECT_EQ(image.pixel(150, 75), 0xFFFFFFFFu);
+    // Shown once: a display metafile already there is kept.
+    const std::vector<uint8_t> shown = state.display.metafile;
+    show_metafile_document(state);
+    EXPECT_EQ(state.display.metafile, shown);
+}
+
+TEST(MetafilePrintTest, PageGeometryOfThePlotOnA600DpiPage) {
+    DisplayView view;
+    view.frame_width = 7750;
+    view.frame_height = 10500;
+    const PageGeometry g = printer_page_geometry({600, 600, 4800, 6600}, view);
+    EXPECT_EQ(g.x, 300);
+    EXPECT_EQ(g.y, 300);
+    EXPECT_EQ(g.width, 4200);
+    EXPECT_EQ(g.height, 5690);
+    // A wide picture on the same page is limited by the width; a very tall
+    // one by the height.
+    view.frame_width = 10500;
+    view.frame_height = 1000;
+    EXPECT_EQ(printer_page_geometry({600, 600, 4800, 6600}, view).height, 400);
+    view.frame_width = 1000;
+    view.frame_height = 10500;
+    const PageGeometry tall = printer_page_geometry({600, 600, 4800, 6600}, view);
+    EXPECT_EQ(tall.height, 6000);
+    EXPECT_EQ(tall.width, 571);
+}
+
+}  // namespace
+}  // namespace quelix
