@@ -157,13 +157,17 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
         case ReadResult::read_error: report_failure(state.host, "Error Reading Disk File"); return -1;
     }
 
-    if (const std::optional<uint16_t> type = load_type_for(choice->path)) state.settings.capture_type = *type;
+    return take_loaded_file(state, choice->path, std::move(bytes));
+}
+
+}  // namespace
+
+int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes) {
+    if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
     if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
     state.document.assign(std::move(bytes));
     return state.document.length();
 }
-
-}  // namespace
 
 int32_t load_document(ProgramState& state, std::string& command_line_name) {
     std::optional<FileChoice> choice;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quelix {
 
@@ -26,5 +28,10 @@ int32_t load_document(ProgramState& state, std::string& command_line_name);
 // Loads `path` exactly as a command-line name, without taking quotes off
 // (the command-line tool's load).
 int32_t load_document_from(ProgramState& state, const std::filesystem::path& path);
+
+// The bytes of a file named `name`, once read: the capture type from the
+// name's extension, the checks and conversions, and the new document. The
+// previous document must be released already. Returns the length or -1.
+int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes);
 
 }  // namespace quelix
