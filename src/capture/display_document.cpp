@@ -2,7 +2,10 @@
 
 #include "core/program_state.h"
 #include "image/bitmap_document.h"
+#include "image/logo.h"
+#include "image/pgr_page.h"
 #include "plot/display_metafile.h"
+#include "plot/metafile_load.h"
 #include "textview/report_formatter.h"
 
 #include <span>
@@ -15,20 +18,25 @@ using Renderer = void (*)(ProgramState&, std::span<const uint8_t>);
 
 struct RendererRow {
     uint16_t capture_type;
-    Renderer render;  // null: nothing is drawn yet for this type
+    Renderer render;
 };
 
-// No logo band yet: plots are drawn without one until the logo painter exists.
 void show_plot(ProgramState& state, std::span<const uint8_t> data) {
-    render_plot(state, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), LogoPainter{});
+    render_plot(state, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), logo_painter(state));
 }
+
+void show_pgr_page(ProgramState& state, std::span<const uint8_t> data) {
+    draw_pgr_page(state, data, logo_painter(state));
+}
+
+void show_metafile(ProgramState& state, std::span<const uint8_t>) { show_metafile_document(state); }
 
 constexpr RendererRow kRenderers[] = {
     {kCaptureBitmap, draw_bitmap_document},
     {kCapturePlot, show_plot},
-    {kCapturePrinterGraphics, nullptr},
-    {kDocumentWmf, nullptr},
-    {kDocumentEmf, nullptr},
+    {kCapturePrinterGraphics, show_pgr_page},
+    {kDocumentWmf, show_metafile},
+    {kDocumentEmf, show_metafile},
     {kCaptureTabular, format_text_document},
     {kCaptureS2p, format_text_document},
     {kCaptureServiceLog, format_text_document},
@@ -39,7 +47,7 @@ constexpr RendererRow kRenderers[] = {
 void display_document(ProgramState& state) {
     for (const RendererRow& row : kRenderers) {
         if (row.capture_type == state.settings.capture_type) {
-            if (row.render != nullptr) row.render(state, state.document.bytes());
+            row.render(state, state.document.bytes());
             return;
         }
     }

@@ -209,8 +209,8 @@ public:
     Checker(const RuleTable& rules, const EmfHeader& header) : rules_(rules), header_(header) {}
 
     bool check(const RecordView& record) {
-        // Only the first record is a header; types beyond the format's are damage.
-        if (record.type == kHeader || record.type == 0 || record.type > kLastRecordType) return false;
+        // Only the first record is a header; type 0 is no record at all.
+        if (record.type == kHeader || record.type == 0) return false;
         if (record.type == kSaveDC) ++depth_;
         if (record.type == kRestoreDC) {
             const int64_t relative = record.i32(8);

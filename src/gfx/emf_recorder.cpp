@@ -31,9 +31,14 @@ EmfRecorder::EmfRecorder(int32_t width, int32_t height) : width_(width), height_
 
 void EmfRecorder::start() {
     const DeviceMetrics& ref = kReferenceDevice;
-    // The frame in 0.01 mm: width x height pixels of the reference device.
-    const auto frame_right = static_cast<int32_t>(int64_t{ref.width_mm} * width_ * 100 / ref.width_px);
-    const auto frame_bottom = static_cast<int32_t>(int64_t{ref.height_mm} * height_ * 100 / ref.height_px);
+    // The frame in 0.01 mm: width x height pixels of the reference device,
+    // rounded up so that a reader converting back to pixels and truncating
+    // (as loading does) gets width x height again.
+    const auto hundredths = [](int32_t pixels, int32_t mm, int32_t px) {
+        return static_cast<int32_t>((int64_t{mm} * pixels * 100 + px - 1) / px);
+    };
+    const int32_t frame_right = hundredths(width_, ref.width_mm, ref.width_px);
+    const int32_t frame_bottom = hundredths(height_, ref.height_mm, ref.height_px);
     bytes_.assign(emf::kHeaderSize, 0);
     uint8_t* h = bytes_.data();
     put_le32(h, emf::kHeader);

@@ -90,8 +90,6 @@ enum RecordType : uint32_t {
     kAlphaBlend = 114,
     kTransparentBlt = 116,
 };
-// The highest record type [MS-EMF] defines (EMR_CREATECOLORSPACEW).
-inline constexpr uint32_t kLastRecordType = 122;
 
 inline constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
 inline constexpr uint32_t kVersion = 0x00010000;

@@ -1,6 +1,7 @@
 #include "image/logo.h"
 
 #include "core/host.h"
+#include "core/program_state.h"
 #include "gfx/draw_context.h"
 #include "image/bmp_reader.h"
 #include "image/dib.h"
@@ -109,6 +110,12 @@ int32_t draw_logo(Host& host, uint16_t colour_scheme, DrawContext& dc, const Log
                    bytes.subspan(info.info, info.bits - info.info), bytes.subspan(info.bits, info.pixel_end() - info.bits),
                    kRopSrcCopy);
     return height;
+}
+
+LogoPainter logo_painter(ProgramState& state) {
+    return [&state](DrawContext& dc, const LogoBand& band) {
+        return draw_logo(state.host, state.settings.colour_scheme, dc, band);
+    };
 }
 
 }  // namespace quelix

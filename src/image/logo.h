@@ -11,6 +11,7 @@ namespace quelix {
 
 class DrawContext;
 class Host;
+struct ProgramState;
 
 // The built-in logo for a colour scheme: black on white for scheme 30,
 // colour for the others. BMP file images, 2550 x 200, 4 bits, RLE4.
@@ -21,5 +22,8 @@ std::span<const uint8_t> builtin_logo(uint16_t colour_scheme);
 // height, 0 when none was drawn. A user logo that cannot be read is reported
 // and the built-in one drawn instead when the band asks for it.
 int32_t draw_logo(Host& host, uint16_t colour_scheme, DrawContext& dc, const LogoBand& band);
+
+// draw_logo with the state's host and colour scheme, for the page renderers.
+LogoPainter logo_painter(ProgramState& state);
 
 }  // namespace quelix

@@ -49,8 +49,8 @@ TEST(EmfRecorder, HeaderDescribesTheWholeFile) {
     EXPECT_EQ(header->bytes, emf.size());
     EXPECT_EQ(header->records, records.size());
     EXPECT_EQ(header->handles, 3);  // the pen and the fill brush, plus the reserved index 0
-    // 1000 x 800 pixels of a 96-dpi device, in 0.01 mm.
-    EXPECT_EQ(header->frame, (Rect{0, 0, 26458, 21166}));
+    // 1000 x 800 pixels of a 96-dpi device, in 0.01 mm rounded up.
+    EXPECT_EQ(header->frame, (Rect{0, 0, 26459, 21167}));
     EXPECT_EQ(header->device_px, (Size{1920, 1440}));
     EXPECT_EQ(header->device_mm, (Size{508, 381}));
     // Bounds: inclusive device pixels of everything drawn.

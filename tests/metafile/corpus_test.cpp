@@ -24,9 +24,11 @@ namespace {
 // not have.
 const std::set<std::string> kBlankPictures{"test_libuemf_p_ref.emf", "test-030.emf", "test-185.emf"};
 
-// Files marked REJECT in which every record holds up under our checks: shown
-// as best we can, which their provenance allows.
-const std::set<std::string> kWellFormedRejects{"bad_corrupted_2014-12-07-140817.emf"};
+// Files marked REJECT in which every record holds up under our checks (the
+// second has a record type no format defines, skipped like any unknown
+// record): shown as best we can, which their provenance allows.
+const std::set<std::string> kWellFormedRejects{"bad_corrupted_2014-12-07-140817.emf",
+                                               "bad_corrupted_2014-12-07-160856.emf"};
 
 // Rendered on grey, so white shapes count too.
 constexpr QRgb kGrey = 0xFF808080;

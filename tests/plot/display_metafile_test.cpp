@@ -87,8 +87,8 @@ TEST_F(DisplayFixture, PlotPageHasItsFrameAndLogoBand) {
     EXPECT_EQ(state.display.view_height, 1734);
     const std::optional<EmfHeader> header = read_emf_header(state.display.metafile);
     ASSERT_TRUE(header);
-    EXPECT_EQ(header->frame.right, 205052);  // 7750 pixels at 96 dpi in 0.01 mm
-    EXPECT_EQ(header->frame.bottom, 277812);
+    EXPECT_EQ(header->frame.right, 205053);  // 7750 pixels at 96 dpi in 0.01 mm, rounded up
+    EXPECT_EQ(header->frame.bottom, 277813);
 }
 
 TEST_F(DisplayFixture, TextWithoutCommandsLeavesNoMetafile) {

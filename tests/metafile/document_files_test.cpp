@@ -1,0 +1,156 @@
+// Graphics documents through real files: plots and pages saved as metafiles
+// and images, and loaded back.
+#include "capture/display_document.h"
+#include "core/byte_order.h"
+#include "core/headless_host.h"
+#include "core/program_state.h"
+#include "files/load_document.h"
+#include "files/metafile_files.h"
+#include "files/save_document.h"
+#include "image/bitmap_document.h"
+#include "image/bmp_fixture.h"
+#include "image/dib.h"
+#include "plot/display_metafile.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace quelix {
+namespace {
+
+using test::read_file;
+
+constexpr std::string_view kPlot = "IN;SP1;PU1000,1000;PD6000,1000,6000,8000,1000,1000;SP2;PU500,500;PD7000,9000;";
+
+class DocumentFilesTest : public ::testing::Test {
+protected:
+    void show(std::vector<uint8_t> bytes, uint16_t type) {
+        state.document.assign(std::move(bytes));
+        state.settings.capture_type = type;
+        state.document_type = type;
+        display_document(state);
+    }
+
+    void show_plot() { show({kPlot.begin(), kPlot.end()}, kCapturePlot); }
+
+    void show_page() {
+        state.pgr_header_text = "MODEL\r\n\r\nBODY LINE\r\n";
+        show(test::make_bitmap(64, 48, 4, 3, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x / 8 + y / 8) % 3); }),
+             kCapturePrinterGraphics);
+    }
+
+    int32_t load(const std::filesystem::path& path) {
+        const int32_t length = load_document_from(state, path);
+        if (length > 0) display_document(state);
+        return length;
+    }
+
+    test::TempDir dir;
+    HeadlessHost host;
+    ProgramState state{host};
+};
+
+TEST(PlaceableHeaderTest, HeaderBytesAndChecksum) {
+    const std::array<uint8_t, 22> page = make_placeable_header(8960, 12140);
+    const std::array<uint8_t, 22> expected{0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                           0x23, 0x6C, 0x2F, 0xAA, 0x04, 0x00, 0x00, 0x00, 0x00, 0xD7, 0x5F};
+    EXPECT_EQ(page, expected);
+    const std::array<uint8_t, 22> plot = make_placeable_header(7750, 10500);
+    EXPECT_EQ(get_le16(plot.data() + 14), 1033);
+    EXPECT_EQ(get_le16(plot.data() + 20), 0x645A);
+}
+
+TEST_F(DocumentFilesTest, PageSavedAsWmfHasTheHeaderAndLoadsBack) {
+    show_page();
+    ASSERT_TRUE(has_display_metafile(state.display));
+    ASSERT_EQ(save_document_to(state, dir / "page.wmf"), 1);
+    const std::vector<uint8_t> file = read_file(dir / "page.wmf");
+    ASSERT_GT(file.size(), 22u + 18u);
+    const std::array<uint8_t, 22> header = make_placeable_header(8960, 12140);
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), file.begin()));
+
+    ASSERT_EQ(load(dir / "page.wmf"), static_cast<int32_t>(file.size()));
+    EXPECT_EQ(state.settings.capture_type, kDocumentWmf);
+    ASSERT_TRUE(has_display_metafile(state.display));
+    EXPECT_EQ(state.display.frame_width, 8960);
+    EXPECT_EQ(state.display.frame_height, 12140);
+    const std::optional<std::vector<uint8_t>> shown = document_to_bitmap(state, true);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(parse_dib(*shown).width, 1280);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(DocumentFilesTest, PlotSavedAsEmfReloadsWithTheSamePicture) {
+    show_plot();
+    const std::optional<std::vector<uint8_t>> before = document_to_bitmap(state, true);
+    ASSERT_TRUE(before);
+    ASSERT_EQ(save_document_to(state, dir / "plot.EMF"), 1);
+    EXPECT_EQ(read_file(dir / "plot.EMF"), state.display.metafile);
+
+    ASSERT_GT(load(dir / "plot.EMF"), 0);
+    EXPECT_EQ(state.settings.capture_type, kDocumentEmf);
+    EXPECT_EQ(state.display.view_width, 1280);
+    EXPECT_EQ(state.display.view_height, 1734);
+    EXPECT_EQ(state.display.frame_width, 7750);
+    EXPECT_EQ(state.display.frame_height, 10500);
+    const std::optional<std::vector<uint8_t>> after = document_to_bitmap(state, true);
+    ASSERT_TRUE(after);
+    ASSERT_EQ(after->size(), before->size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < after->size(); ++i) differing += (*after)[i] != (*before)[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(DocumentFilesTest, GraphicsSavedAsImagesAreTheRenderedDisplay) {
+    show_page();
+    ASSERT_EQ(save_document_to(state, dir / "page.bmp"), 1);
+    const std::vector<uint8_t> bmp = read_file(dir / "page.bmp");
+    const DibInfo info = parse_dib(bmp);
+    ASSERT_EQ(info.invalid, 0);
+    EXPECT_EQ(info.width, 1280);
+    EXPECT_EQ(info.height, 1734);
+
+    show_plot();
+    ASSERT_EQ(save_document_to(state, dir / "plot.jpeg"), 1);
+    const std::vector<uint8_t> jpg = read_file(dir / "plot.jpeg");
+    ASSERT_GT(jpg.size(), 2u);
+    EXPECT_EQ(jpg[0], 0xFF);
+    EXPECT_EQ(jpg[1], 0xD8);
+    ASSERT_EQ(save_document_to(state, dir / "plot.png"), 1);
+    EXPECT_EQ(read_file(dir / "plot.png")[1], 'P');
+    // The plot's own bytes are still the document.
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(state.document.bytes().data()), state.document.bytes().size()),
+              kPlot);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(DocumentFilesTest, TextDocumentAsMetafile) {
+    show({'A', 'B', '\r', '\n'}, kCaptureTabular);
+    // WMF without a display metafile: an empty file and no message.
+    EXPECT_EQ(save_document_to(state, dir / "text.wmf"), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "text.wmf"));
+    EXPECT_TRUE(read_file(dir / "text.wmf").empty());
+    EXPECT_TRUE(host.messages.empty());
+    // EMF is refused before any file exists.
+    EXPECT_EQ(save_document_to(state, dir / "text.emf"), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "text.emf"));
+    EXPECT_EQ(host.messages, std::vector<std::string>{"No active metafile to save"});
+}
+
+TEST_F(DocumentFilesTest, RefusedMetafilesLeaveNoDocument) {
+    const struct Case {
+        const char* name;
+        const char* message;
+    } cases[] = {{"a.wmf", "Not a Placeable Meta File"}, {"a.emf", "Not an Enhanced Meta File"}};
+    for (const Case& c : cases) {
+        host.messages.clear();
+        test::write_file(dir / c.name, std::vector<uint8_t>(100, 0x11));
+        EXPECT_EQ(load(dir / c.name), -1);
+        EXPECT_FALSE(state.document.present());
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+    }
+}
+
+}  // namespace
+}  // namespace quelix
