@@ -123,20 +123,20 @@ void PainterContext::text_out(const TextRun& run) {
     // is left out rather than taking the program down.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
     flush();
-    const FontSpec spec = font_.value_or(FontSpec{});
-    QFont font(spec.face.empty() ? QStringLiteral("Sans Serif") : QString::fromStdU16String(spec.face));
+    const FontSpec wanted_font = font_.value_or(FontSpec{});
+    QFont font(wanted_font.face.empty() ? QStringLiteral("Sans Serif") : QString::fromStdU16String(wanted_font.face));
     // Heights below 0 are the character height, above 0 the cell height.
     const double scale_y = std::abs(mapping_.scale_y()), scale_x = std::abs(mapping_.scale_x());
-    const double wanted = spec.height == 0 ? 16.0 : std::abs(spec.height) * scale_y;
+    const double wanted = wanted_font.height == 0 ? 16.0 : std::abs(wanted_font.height) * scale_y;
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(std::min(wanted, 1e5)))));
-    if (spec.height > 0) {
+    if (wanted_font.height > 0) {
         const double cell = QFontMetricsF(font).height();
         if (cell > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(wanted * wanted / cell))));
     }
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight == 0 ? 400 : spec.weight, 100, 900)));
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strike_out);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(wanted_font.weight == 0 ? 400 : wanted_font.weight, 100, 900)));
+    font.setItalic(wanted_font.italic);
+    font.setUnderline(wanted_font.underline);
+    font.setStrikeOut(wanted_font.strike_out);
     const QFontMetricsF metrics(font);
     const QString text = QString::fromStdU16String(run.text);
 
@@ -161,7 +161,7 @@ void PainterContext::text_out(const TextRun& run) {
     painter_.save();
     if ((run.options & kTextClipped) != 0) painter_.setClipRect(device_rect(run.rect), Qt::IntersectClip);
     painter_.translate(reference);
-    painter_.rotate(-spec.escapement / 10.0);
+    painter_.rotate(-wanted_font.escapement / 10.0);
     if (bk_mode_ == BkMode::opaque && (run.options & kTextOpaque) == 0)
         painter_.fillRect(QRectF(x0, baseline - metrics.ascent(), total, metrics.height()), qcolour(bk_colour_));
     painter_.setFont(font);
@@ -178,7 +178,7 @@ void PainterContext::text_out(const TextRun& run) {
     painter_.restore();
     if (update_cp) {
         // The position moves along the baseline by the text's advance.
-        const double angle = spec.escapement / 10.0 * std::numbers::pi / 180;
+        const double angle = wanted_font.escapement / 10.0 * std::numbers::pi / 180;
         const QPointF end = reference + QPointF(std::cos(angle) * total, -std::sin(angle) * total);
         const PointF logical = mapping_.to_logical({end.x(), end.y()});
         position_ = {static_cast<int32_t>(std::lround(logical.x)), static_cast<int32_t>(std::lround(logical.y))};
