@@ -68,7 +68,7 @@ void draw_bitmap_document(ProgramState& state, std::span<const uint8_t> image) {
 }
 
 std::optional<std::vector<uint8_t>> document_to_bitmap(ProgramState& state, bool with_file_header) {
-    switch (state.document_type) {
+    switch (state.settings.capture_type) {
     case kCaptureBitmap: return copy_bitmap(state, with_file_header);
     case kCapturePlot:
     case kCapturePrinterGraphics:

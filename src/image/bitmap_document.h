@@ -25,7 +25,8 @@ void draw_bitmap_document(ProgramState& state, std::span<const uint8_t> image);
 // without it a packed DIB (info header, colour table, rows). A bitmap
 // document is copied; a plot, page or metafile is rendered from the display
 // metafile. Nothing for text documents (no message) and after a failure,
-// which has been reported.
+// which has been reported. Chosen by the capture type: Download converts
+// its capture before the document type is set.
 std::optional<std::vector<uint8_t>> document_to_bitmap(ProgramState& state, bool with_file_header);
 
 }  // namespace quelix

@@ -150,7 +150,7 @@ TEST_F(BitmapDocument, RenderedBackToTheSamePixels) {
     // Drawn 1:1 and rendered at its own size, a bitmap keeps its pixels.
     const Bytes image = make_bitmap(64, 16, 4, 16, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 5); });
     draw_bitmap_document(state, image);
-    state.document_type = kCapturePlot;  // render rather than copy
+    state.settings.capture_type = kCapturePlot;  // render rather than copy
     const std::optional<Bytes> rendered = document_to_bitmap(state, true);
     ASSERT_TRUE(rendered.has_value());
     const DibInfo info = parse_dib(*rendered);
@@ -167,14 +167,14 @@ TEST_F(BitmapDocument, RenderedBackToTheSamePixels) {
 TEST_F(BitmapDocument, BitmapDocumentIsCopiedWithOrWithoutFileHeader) {
     const Bytes image = make_bitmap(8, 2, 24, 0, [](int32_t x, int32_t) { return static_cast<uint32_t>(x); });
     state.document.assign(image);
-    state.document_type = kCaptureBitmap;
+    state.settings.capture_type = kCaptureBitmap;
     EXPECT_EQ(document_to_bitmap(state, true), image);
     EXPECT_EQ(document_to_bitmap(state, false), Bytes(image.begin() + 14, image.end()));
 }
 
 TEST_F(BitmapDocument, RenderedDocumentGetsItsFileHeader) {
     state.display = striped_display(640, 4, distinct_colours(3));
-    state.document_type = kDocumentEmf;
+    state.settings.capture_type = kDocumentEmf;
     const std::optional<Bytes> packed = document_to_bitmap(state, false);
     const std::optional<Bytes> file = document_to_bitmap(state, true);
     ASSERT_TRUE(packed && file);
@@ -187,11 +187,11 @@ TEST_F(BitmapDocument, RenderedDocumentGetsItsFileHeader) {
 }
 
 TEST_F(BitmapDocument, FailuresAndTextDocuments) {
-    state.document_type = kCapturePrinterGraphics;  // no display metafile
+    state.settings.capture_type = kCapturePrinterGraphics;  // no display metafile
     EXPECT_FALSE(document_to_bitmap(state, true).has_value());
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Error converting display to a bitmap"}));
     host.messages.clear();
-    state.document_type = kCaptureTabular;
+    state.settings.capture_type = kCaptureTabular;
     EXPECT_FALSE(document_to_bitmap(state, true).has_value());
     EXPECT_TRUE(host.messages.empty());
 }
