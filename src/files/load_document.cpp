@@ -1,6 +1,7 @@
 #include "files/load_document.h"
 
 #include "core/program_state.h"
+#include "core/whole_file.h"
 #include "files/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
@@ -12,11 +13,6 @@
 #include "plot/display_metafile.h"
 #include "plot/metafile_load.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -54,37 +50,6 @@ void report_not_found(Host& host, std::string_view name) {
     message.append(name.substr(0, room));
     message.append(kAfter);
     report_failure(host, message);
-}
-
-enum class ReadResult { ok, cannot_open, no_size, too_large, read_error };
-
-// The whole file, opened only when it exists as a regular file.
-ReadResult read_whole_file(const std::string& path, std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ReadResult::cannot_open;
-    struct stat st {};
-    ReadResult result = ReadResult::ok;
-    if (::fstat(fd, &st) != 0) {
-        result = ReadResult::no_size;
-    } else if (!S_ISREG(st.st_mode)) {
-        result = ReadResult::cannot_open;
-    } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxLoadBytes) {
-        result = ReadResult::too_large;
-    } else {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                result = ReadResult::read_error;
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    return result;
 }
 
 // Checks and converts the file's bytes for the capture type; false after
@@ -145,7 +110,7 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
     if (!choice->from_command_line) state.file_dialogs.file_name = file_title_of(choice->path);
     std::vector<uint8_t> bytes;
     state.host.set_wait_cursor();
-    const ReadResult read = read_whole_file(choice->path, bytes);
+    const ReadResult read = read_whole_file(choice->path, kMaxLoadBytes, bytes);
     state.host.restore_cursor();
     switch (read) {
         case ReadResult::ok: break;

@@ -2,16 +2,11 @@
 
 #include "core/host.h"
 #include "core/program_state.h"
+#include "core/whole_file.h"
 #include "gfx/draw_context.h"
 #include "image/bmp_reader.h"
 #include "image/dib.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -23,11 +18,10 @@ std::span<const uint8_t> embedded_logo_colour();
 
 namespace {
 
-constexpr uint16_t kBlackOnWhite = 30;
 // Logo messages were formatted into 128 characters; longer paths are cut.
 constexpr std::size_t kLogoMessageMax = 127;
 // A larger file is taken as more than the memory there is for a logo.
-constexpr off_t kMaxLogoBytes = off_t{64} << 20;
+constexpr std::uintmax_t kMaxLogoBytes = std::uintmax_t{64} << 20;
 
 void report_logo_failure(Host& host, std::string_view before_path, std::string_view path) {
     std::string message(before_path);
@@ -39,44 +33,27 @@ enum class UserLogo { read, failed, out_of_memory };
 
 // The user's logo file, whole, with the messages of a failed read.
 UserLogo read_user_logo(Host& host, const std::string& path, std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        report_logo_failure(host, "Can't open logo file ", path);
-        return UserLogo::failed;
-    }
     host.set_wait_cursor();
-    struct stat st {};
-    UserLogo result = UserLogo::read;
-    if (::fstat(fd, &st) != 0) {
-        report_logo_failure(host, "Error getting logo file size ", path);
-        result = UserLogo::failed;
-    } else if (st.st_size > kMaxLogoBytes) {
-        report_logo_failure(host, "Out of memory for logo file ", path);
-        result = UserLogo::out_of_memory;
-    } else {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        if (done != bytes.size()) {
-            bytes.clear();
-            report_logo_failure(host, "Error reading logo file ", path);
-            result = UserLogo::failed;
-        }
-    }
-    ::close(fd);
+    const ReadResult read = read_whole_file(path, kMaxLogoBytes, bytes);
     host.restore_cursor();
-    return result;
+    switch (read) {
+        case ReadResult::ok: return UserLogo::read;
+        case ReadResult::cannot_open: report_logo_failure(host, "Can't open logo file ", path); return UserLogo::failed;
+        case ReadResult::no_size:
+            report_logo_failure(host, "Error getting logo file size ", path);
+            return UserLogo::failed;
+        case ReadResult::too_large:
+            report_logo_failure(host, "Out of memory for logo file ", path);
+            return UserLogo::out_of_memory;
+        case ReadResult::read_error: report_logo_failure(host, "Error reading logo file ", path); return UserLogo::failed;
+    }
+    return UserLogo::failed;
 }
 
 }  // namespace
 
 std::span<const uint8_t> builtin_logo(uint16_t colour_scheme) {
-    return colour_scheme == kBlackOnWhite ? embedded_logo_mono() : embedded_logo_colour();
+    return colour_scheme == kSchemeBlackOnWhite ? embedded_logo_mono() : embedded_logo_colour();
 }
 
 int32_t draw_logo(Host& host, uint16_t colour_scheme, DrawContext& dc, const LogoBand& band) {
