@@ -30,6 +30,26 @@ Qt::BrushStyle hatch_pattern(HatchStyle style) {
     return Qt::SolidPattern;
 }
 
+// Closed figures of `counts` points each (as far as the points go), in
+// device coordinates; figures of fewer than two points are left out.
+template <typename ToDevice>
+QPainterPath figures_path(std::span<const Point> points, std::span<const uint32_t> counts, Qt::FillRule rule,
+                          ToDevice&& to_device) {
+    QPainterPath path;
+    path.setFillRule(rule);
+    std::size_t at = 0;
+    for (const uint32_t count : counts) {
+        if (count > points.size() - at) break;
+        QPolygonF polygon;
+        for (const Point& p : points.subspan(at, count)) polygon << to_device(p);
+        at += count;
+        if (polygon.size() < 2) continue;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+    }
+    return path;
+}
+
 bool is_hatch(const QBrush& brush) { return brush.style() >= Qt::HorPattern && brush.style() <= Qt::DiagCrossPattern; }
 
 // A 32-bit DIB with its alpha channel, premultiplied as AlphaBlend wants it;
@@ -86,18 +106,8 @@ void PainterContext::polyline(std::span<const Point> points) {
 
 void PainterContext::poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) {
     flush();
-    QPainterPath path;
-    path.setFillRule(fill_mode_ == PolyFillMode::winding ? Qt::WindingFill : Qt::OddEvenFill);
-    std::size_t at = 0;
-    for (const uint32_t count : counts) {
-        if (count > points.size() - at) break;
-        QPolygonF polygon;
-        for (const Point& p : points.subspan(at, count)) polygon << QPointF(device(p));
-        at += count;
-        if (polygon.size() < 2) continue;
-        path.addPolygon(polygon);
-        path.closeSubpath();
-    }
+    const Qt::FillRule rule = fill_mode_ == PolyFillMode::winding ? Qt::WindingFill : Qt::OddEvenFill;
+    const QPainterPath path = figures_path(points, counts, rule, [this](Point p) { return QPointF(device(p)); });
     fill_hatch_background(path);
     painter_.setPen(device_pen());
     painter_.setBrush(brush_);
@@ -273,17 +283,8 @@ void PainterContext::set_clip(std::span<const Point> points, std::span<const uin
     }
     // The figures come from a region's fill polygons: alternate filling
     // keeps its holes.
-    QPainterPath region;
-    region.setFillRule(Qt::OddEvenFill);
-    std::size_t at = 0;
-    for (const uint32_t count : counts) {
-        if (count > points.size() - at) break;
-        QPolygonF polygon;
-        for (const Point& p : points.subspan(at, count)) polygon << QPointF(device(p));
-        at += count;
-        region.addPolygon(polygon);
-        region.closeSubpath();
-    }
+    const QPainterPath region =
+        figures_path(points, counts, Qt::OddEvenFill, [this](Point p) { return QPointF(device(p)); });
     painter_.setClipPath(base_clip_ ? region.intersected(*base_clip_) : region);
 }
 
