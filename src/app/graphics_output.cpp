@@ -4,6 +4,7 @@
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
 #include "plot/display_metafile.h"
+#include "plot/metafile_print.h"
 #include "textview/text_printer.h"
 
 #include <QPainter>
@@ -49,17 +50,11 @@ void play_into(QPainter& painter, std::span<const uint8_t> emf, const Rect& targ
     play_emf(emf, dc, target);
 }
 
-// Half-inch margins; the frame scaled as large as fits, proportions kept.
+// The page layout of the display metafile on the printer.
 void print_display(const ProgramState& state, PrintTarget& target) {
-    const auto frame = frame_size(state.display.metafile);
-    if (!frame) return;  // without a display metafile the page stays blank
-    const int left = target.dpi_x() / 2, top = target.dpi_y() / 2;
-    const double room_w = target.page_width() - 2 * left, room_h = target.page_height() - 2 * top;
-    if (room_w <= 0 || room_h <= 0) return;
-    const double scale = std::min(room_w / frame->width, room_h / frame->height);
-    const Rect place{left, top, left + static_cast<int32_t>(frame->width * scale),
-                     top + static_cast<int32_t>(frame->height * scale)};
-    play_into(target.painter(), state.display.metafile, place);
+    PainterContext dc(target.painter());
+    quelix::print_display(dc, {target.dpi_x(), target.dpi_y(), target.page_width(), target.page_height()},
+                          state.display);
 }
 
 }  // namespace
