@@ -3,6 +3,7 @@
 #include "files_fixture.h"
 #include "image/bmp_fixture.h"
 #include "image/dib.h"
+#include "image/jpeg_codec.h"
 #include "image/png_codec.h"
 
 #include <sys/stat.h>
@@ -37,6 +38,14 @@ TEST_F(SaveDocumentTest, BitmapUnderMixedCaseAndLongExtensions) {
     EXPECT_EQ(png[1], 'P');
     ASSERT_EQ(png_to_bmp(png), 0);
     EXPECT_EQ(parse_dib(png).width, 40);
+    // Only two letters count: .jpeg is a JPEG, of the 4-bit bitmap expanded.
+    ASSERT_EQ(save_document_to(state, dir / "shot.jpeg"), 1);
+    std::vector<uint8_t> jpg = read_file(dir / "shot.jpeg");
+    ASSERT_GT(jpg.size(), 2u);
+    EXPECT_EQ(jpg[0], 0xFF);
+    EXPECT_EQ(jpg[1], 0xD8);
+    ASSERT_EQ(jpeg_to_bmp(jpg), 0);
+    EXPECT_EQ(parse_dib(jpg).width, 40);
     EXPECT_TRUE(host.messages.empty());
 }
 
