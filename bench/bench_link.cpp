@@ -10,6 +10,7 @@
 #include "link/link_context.h"
 #include "link/link_control.h"
 #include "link/link_session.h"
+#include "support/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -36,15 +37,9 @@ public:
         reply_.resize(reply_.size() + kBlockSize);
         for (std::size_t i = 10; i < reply_.size(); ++i) reply_[i] = static_cast<char>(i * 7);
         reply_ += '\n';
-        listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listen_fd_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const quelix::test::LoopbackListener listener = quelix::test::listen_on_loopback(4);
+        listen_fd_ = listener.fd;
+        port_ = listener.port;
         thread_ = std::thread([this] { run(); });
     }
     ~BlockServer() {
