@@ -9,6 +9,8 @@
 #include "app/quick_popup.h"
 #include "app/setup_dialog.h"
 #include "app/version_strings.h"
+#include "capture/capture.h"
+#include "capture/display_document.h"
 #include "core/document_command.h"
 #include "link/link_control.h"
 #include "plot/display_metafile.h"
@@ -128,6 +130,7 @@ void MainWindow::run_command(int command) {
         view_->viewport()->update();
         break;
     case kCmdCopy: close_popup(); run_copy(); break;
+    case kCmdCapture: close_popup(); run_capture(); break;
     default: break;
     }
 }
@@ -159,6 +162,24 @@ void MainWindow::run_print() {
     view_->viewport()->update();
 }
 
+// The document is drawn again as what it is: the capture type may have been
+// changed in Setup since it arrived.
+void MainWindow::redisplay_document() {
+    const uint16_t chosen_type = state_.settings.capture_type;
+    state_.settings.capture_type = state_.document_type;
+    display_document(state_);
+    state_.settings.capture_type = chosen_type;
+}
+
+// A failed capture prints nothing: there is no document to print.
+void MainWindow::run_capture() {
+    state_.busy = 1;
+    const int32_t length = capture(state_);
+    if (length > 0 && state_.settings.auto_print && !is_text_document(state_.settings.capture_type))
+        print_graphics(state_, false);
+    finish_document_command(DocumentCommand::kCapture, length);
+}
+
 void MainWindow::run_copy() {
     if (is_text_document(state_.document_type)) {
         CopyDialog dialog("quelixclipboard", kCopyTextChoice, kCopyExcelChoice,
@@ -182,8 +203,9 @@ void MainWindow::run_copy() {
                 copy_as_metafile(state_);
             }
         }
+        redisplay_document();
     }
-    view_->viewport()->update();
+    view_->refresh();
 }
 
 // The shared ending decides; the menu follows the document-present flag.

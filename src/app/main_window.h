@@ -63,6 +63,8 @@ private:
     void run_about();
     void run_print();
     void run_copy();
+    void run_capture();
+    void redisplay_document();
     // The ending shared by Load, Download and Capture.
     void finish_document_command(DocumentCommand command, int32_t length);
 

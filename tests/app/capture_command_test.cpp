@@ -1,0 +1,131 @@
+// The Capture command of the real window against quelix-sim on loopback.
+#include "app/commands.h"
+#include "app/main_window.h"
+#include "core/headless_host.h"
+#include "support/sim_process.h"
+#include "support/temp_dir.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quelix {
+namespace {
+
+// A loopback port nobody listens on.
+int closed_port() {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+// Settings that point the window at a simulator on `port`.
+std::filesystem::path settings_for(const test::TempDir& dir, int port, uint16_t capture_type) {
+    Settings s = start_settings();
+    s.protocol = kProtocolTcp;
+    set_field_text(s.ip_address, "127.0.0.1");
+    s.tcp_port = static_cast<uint16_t>(port);
+    s.capture_type = capture_type;
+    const auto path = dir / "q.HIS";
+    save_settings(s, path);
+    return path;
+}
+
+bool contains(const std::vector<std::string>& messages, std::string_view text) {
+    for (const std::string& m : messages)
+        if (m.find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(CaptureCommand, CtrlCCapturesAndShowsTheDocument) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    test::TempDir dir;
+    HeadlessHost host;
+    MainWindow window(settings_for(dir, sim.tcp_port(), kCaptureTabular), "", &host);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(window.state().document_type, kCaptureTabular);
+    EXPECT_GT(window.state().document.length(), 0);
+    EXPECT_GT(window.state().text_view.line_count(), 0);
+    for (int c : {kCmdSave, kCmdCopy, kCmdPrint}) EXPECT_TRUE(window.action(c)->isEnabled()) << c;
+    EXPECT_EQ(window.state().busy, 0);
+}
+
+TEST(CaptureCommand, AutoPrintPrintsAGraphicsCaptureWithoutADialog) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    test::TempDir dir;
+    HeadlessHost host;
+    host.printer.path = dir / "auto.pdf";
+    MainWindow window(settings_for(dir, sim.tcp_port(), kCaptureBitmap), "", &host);
+    window.state().settings.auto_print = 1;
+    window.run_command(kCmdCapture);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(window.state().document_type, kCaptureBitmap);
+    EXPECT_EQ(host.print_dialogs, 0);
+    EXPECT_EQ(host.print_jobs, std::vector<std::string>{"MarloxDoc"});
+}
+
+TEST(CaptureCommand, EscapeAndCloseDuringAStalledCaptureAbortAndTheWindowStays) {
+    test::SimProcess sim({"--fault", "stall"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    test::TempDir dir;
+    HeadlessHost host;
+    MainWindow window(settings_for(dir, sim.tcp_port(), kCaptureTabular), "", &host);
+    window.show();
+    for (bool by_close : {false, true}) {
+        host.messages.clear();
+        int waits = 0;
+        host.on_pump = [&] {
+            // Let the wait run a few passes, then ask to stop.
+            if (!window.state().link.link_wait || ++waits < 3) return;
+            if (by_close) {
+                EXPECT_FALSE(window.close());
+            } else {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(&window, &escape);
+            }
+        };
+        window.run_command(kCmdCapture);
+        host.on_pump = nullptr;
+        EXPECT_TRUE(contains(host.messages, "Terminated from keyboard")) << by_close;
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.state().busy, 0);
+        EXPECT_EQ(window.state().document_present, 0);
+    }
+}
+
+TEST(CaptureCommand, FailureWhileOpeningTheLinkKeepsTheMenuState) {
+    test::TempDir dir;
+    HeadlessHost host;
+    MainWindow window(settings_for(dir, closed_port(), kCaptureTabular), "", &host);
+    window.state().document.assign({'a', 'b'});
+    window.state().document_type = kCaptureTabular;
+    window.enable_document_commands();
+    window.run_command(kCmdCapture);
+    EXPECT_FALSE(host.messages.empty());
+    EXPECT_TRUE(window.action(kCmdSave)->isEnabled());
+    EXPECT_EQ(window.state().document.length(), -1);
+    EXPECT_FALSE(window.state().document.present());
+    EXPECT_EQ(window.state().busy, 0);
+}
+
+}  // namespace
+}  // namespace quelix
