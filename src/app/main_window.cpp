@@ -175,8 +175,10 @@ void MainWindow::redisplay_document() {
 void MainWindow::run_capture() {
     state_.busy = 1;
     const int32_t length = capture(state_);
-    if (length > 0 && state_.settings.auto_print && !is_text_document(state_.settings.capture_type))
-        print_graphics(state_, false);
+    if (length > 0 && state_.settings.auto_print) {
+        if (is_text_document(state_.settings.capture_type)) print(state_, false);
+        else print_graphics(state_, false);
+    }
     finish_document_command(DocumentCommand::kCapture, length);
 }
 
