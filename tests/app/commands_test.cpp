@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/quick_popup.h"
 #include "core/headless_host.h"
-#include "gfx/emf_recorder.h"
+#include "capture/display_document.h"
 #include "support/temp_dir.h"
 #include "dialog_driver.h"
 
@@ -19,22 +19,20 @@
 namespace quelix {
 namespace {
 
-std::vector<uint8_t> sample_metafile() {
-    EmfRecorder recorder(120, 80);
-    recorder.move_to({0, 0});
-    recorder.line_to({119, 79});
-    return recorder.finish();
-}
-
 struct Commands : ::testing::Test {
     test::TempDir dir;
     HeadlessHost host;
     MainWindow window{dir / "q.HIS", "", &host};
 
+    // A small plot drawn as a capture would draw it: the copy command draws
+    // the document again afterwards.
     void show_graphics_document() {
-        window.state().display.metafile = sample_metafile();
-        window.state().document.assign({1, 2, 3});
-        window.state().document_type = 21;
+        const std::string_view plot = "IN;SP1;PU0,0;PD4000,3000;PU;";
+        window.state().document.assign(std::vector<uint8_t>(plot.begin(), plot.end()));
+        window.state().settings.capture_type = kCapturePlot;
+        display_document(window.state());
+        ASSERT_FALSE(window.state().display.metafile.empty());
+        window.state().document_type = kCapturePlot;
         window.enable_document_commands();
     }
     void show_text_document() {
