@@ -1,7 +1,9 @@
 #include "app/main_window.h"
 
+#include "app/about_dialog.h"
 #include "app/commands.h"
 #include "app/copy_dialog.h"
+#include "app/dialog_placement.h"
 #include "app/document_view.h"
 #include "app/graphics_output.h"
 #include "app/help.h"
@@ -12,6 +14,9 @@
 #include "capture/capture.h"
 #include "capture/display_document.h"
 #include "core/document_command.h"
+#include "files/download_document.h"
+#include "files/load_document.h"
+#include "files/save_document.h"
 #include "link/link_control.h"
 #include "plot/display_metafile.h"
 #include "plot/pen_colours.h"
@@ -22,8 +27,10 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QIcon>
 #include <QTimer>
+
+#include <utility>
 
 namespace quelix {
 
@@ -43,14 +50,23 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
       settings_path_(std::move(settings_path)),
       startup_file_(std::move(startup_file)) {
     setWindowTitle(window_title());
+    setWindowIcon(QIcon(QStringLiteral(":/quelix.svg")));
     setGeometry(kLeft, kTop, kWidth, kHeight);
-    if (own_host_) own_host_->attach(this, window_title());
+    if (own_host_) {
+        own_host_->attach(this, window_title());
+        own_host_->set_file_dialog_placement([this](QWidget& dialog) { place_file_dialog(dialog); });
+    }
     build_menu();
     disable_document_commands();
     load_program_settings(state_, settings_path_);
     reset_display_view(state_.display);
     view_ = new DocumentView(state_, this);
     setCentralWidget(view_);
+    // Loading from inside a paint would open message boxes there; the load
+    // runs just after it instead.
+    view_->after_paint = [this] {
+        if (!startup_file_.empty()) QTimer::singleShot(0, this, &MainWindow::load_startup_file);
+    };
     apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
     apply_driver_library_options(state_.link, drivers);
     LinkContext link{state_.link, state_.settings, host_};
@@ -119,6 +135,9 @@ void MainWindow::disable_document_commands() {
 void MainWindow::run_command(int command) {
     if (state_.busy) return;
     switch (command) {
+    case kCmdLoad: close_popup(); run_load(); break;
+    case kCmdSave: close_popup(); run_save(); break;
+    case kCmdDownload: run_download(); break;
     case kCmdExit: close(); break;
     case kCmdSetup: close_popup(); run_setup(); break;
     case kCmdInterface: close_popup(); run_interface(); break;
@@ -135,12 +154,65 @@ void MainWindow::run_command(int command) {
     }
 }
 
+// The Load dialog discards the shown document first, so a cancelled dialog
+// leaves none.
+void MainWindow::run_load() {
+    state_.busy = 1;
+    std::string no_name;
+    const int32_t length = load_document(state_, no_name);
+    finish_document_command(DocumentCommand::kLoad, length);
+}
+
+// A cancelled Download keeps the shown document as the type it was shown
+// as, even when Setup has chosen another capture type since.
+void MainWindow::run_download() {
+    state_.busy = 1;
+    bool cancelled = false;
+    const int32_t length = download_document(state_, &cancelled);
+    if (cancelled && length > 0) {
+        state_.busy = 0;
+        view_->refresh();
+        return;
+    }
+    finish_document_command(DocumentCommand::kDownload, length);
+}
+
+void MainWindow::run_save() {
+    if (!state_.document.present()) return;
+    save_document(state_);
+    view_->viewport()->update();
+}
+
+// The name is taken before the load runs, so paints during its messages
+// cannot start it again. The common ending also makes the loaded file the
+// shown document's type, so a text file is painted as text.
+void MainWindow::load_startup_file() {
+    if (state_.busy || startup_file_.empty()) return;
+    std::string name = std::exchange(startup_file_, std::string());
+    const int32_t length = load_document(state_, name);
+    finish_document_command(DocumentCommand::kLoad, length);
+}
+
+// A popup choice places the dialog at its click point (the window below is
+// repainted where the dialog was); otherwise it is centred over the window.
+void MainWindow::place_file_dialog(QWidget& dialog) {
+    if (const auto place = take_placement()) {
+        dialog.move(*place);
+        update();
+        return;
+    }
+    centre_over_main_window(dialog, *view_);
+    update();
+}
+
 void MainWindow::run_setup() {
-    SetupDialog dialog(state_.settings, window_title(), this);
+    SetupDialog dialog(state_.settings, host_, this);
     if (const auto place = take_placement()) dialog.move(*place);
     dialog.exec();
     if (dialog.changes().scheme_changed)
         apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
+    // Merged traces start again from the first trace pen.
+    if (dialog.changes().multiple_traces_off) state_.trace_pen_counter = 0;
     update_scroll_ranges(state_.display, state_.settings.fit_to_window != 0);
     view_->refresh();
 }
@@ -220,10 +292,8 @@ void MainWindow::finish_document_command(DocumentCommand command, int32_t length
 
 
 void MainWindow::run_about() {
-    QMessageBox::about(this, QStringLiteral("About ") + QStringLiteral(QUELIX_FILE_DESCRIPTION),
-                       QStringLiteral("Quelix " QUELIX_PRODUCT_VERSION "\n"
-                                      "quelix: hardcopy capture for vector network analysers\n"
-                                      "The Quelix developers"));
+    AboutDialog dialog(this);
+    dialog.exec();
 }
 
 void MainWindow::toggle_popup(QPoint global_position) {

@@ -58,6 +58,12 @@ protected:
 private:
     void build_menu();
     void close_popup();
+    void run_load();
+    void run_download();
+    void run_save();
+    // The file named on the command line, once, after the first paint.
+    void load_startup_file();
+    void place_file_dialog(QWidget& dialog);
     void run_setup();
     void run_interface();
     void run_about();

@@ -1,22 +1,48 @@
 #include "app/qt_host.h"
 
+#include "app/typed_extension.h"
 #include "core/paged_print_target.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTimer>
 
 namespace quelix {
 
 namespace {
 constexpr int kCaptionMax = 128;
+// The dialog is placed once it has its size, a moment after it is up.
+constexpr int kPlacementDelayMs = 4;
+constexpr qsizetype kExtensionMax = 7;
+
+// One entry per filter whose pattern begins with "*": the pattern after its
+// first two characters ("png" for "*.png"); filter index 1 is entry 0.
+QStringList extension_table(const std::vector<FileFilter>& filters) {
+    QStringList table;
+    for (const FileFilter& filter : filters)
+        if (filter.pattern.starts_with('*'))
+            table << QString::fromStdString(filter.pattern).mid(2, kExtensionMax);
+    return table;
 }
+
+// When the file type changes, the typed name takes the new type's extension.
+void follow_file_type(QFileDialog& dialog, const QStringList& filters, const QStringList& extensions) {
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, extensions](const QString& filter) {
+        const qsizetype index = filters.indexOf(filter);
+        auto* name_box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (index < 0 || index >= extensions.size() || name_box == nullptr) return;
+        name_box->setText(change_typed_extension(name_box->text(), extensions.at(index)));
+    });
+}
+}  // namespace
 
 void QtHost::attach(QWidget* main_window, const QString& caption) {
     window_ = main_window;
@@ -110,9 +136,12 @@ PrinterResult QtHost::open_printer(bool with_dialog) {
 
 // The type list shows each filter as "Description (pattern)"; the answer's
 // index is found by position, so equal descriptions cannot confuse it.
+// Qt's own dialog is used everywhere: a desktop portal's dialog can neither
+// be placed nor have its typed name changed.
 std::optional<FileDialogAnswer> QtHost::choose_file(const FileDialogRequest& request) {
     QFileDialog dialog(window_, QString::fromStdString(request.title),
                        QString::fromStdString(request.initial_directory));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     QStringList filters;
     for (const FileFilter& filter : request.filters)
         filters << QString::fromStdString(filter.description + " (" + filter.pattern + ")");
@@ -128,6 +157,9 @@ std::optional<FileDialogAnswer> QtHost::choose_file(const FileDialogRequest& req
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
     if (!request.file_name.empty()) dialog.selectFile(QString::fromStdString(request.file_name));
+    if (request.kind == FileDialogKind::save) follow_file_type(dialog, filters, extension_table(request.filters));
+    if (place_file_dialog_)
+        QTimer::singleShot(kPlacementDelayMs, &dialog, [this, &dialog] { place_file_dialog_(dialog); });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     FileDialogAnswer answer;
     answer.path = dialog.selectedFiles().front().toStdString();

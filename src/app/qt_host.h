@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -16,6 +17,9 @@ namespace quelix {
 class QtHost : public Host {
 public:
     void attach(QWidget* main_window, const QString& caption);
+    // Places each file dialog once it is up (the main window's placement
+    // rules); without it the dialog stays where Qt puts it.
+    void set_file_dialog_placement(std::function<void(QWidget&)> place) { place_file_dialog_ = std::move(place); }
 
     void beep() override;
     void show_message(std::string_view text) override;
@@ -40,6 +44,7 @@ private:
     // Printer Setup works on the same printer, so its choice is also the one
     // printed on.
     std::shared_ptr<QPrinter> printer_;
+    std::function<void(QWidget&)> place_file_dialog_;
 
     QPrinter& printer();
 };

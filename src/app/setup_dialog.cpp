@@ -1,11 +1,14 @@
 #include "app/setup_dialog.h"
 
 #include "app/dialog_values.h"
+#include "core/host.h"
+#include "files/file_names.h"
+#include "files/filter_lists.h"
+#include "files/save_dialog.h"
 
 #include <QCheckBox>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -68,8 +71,8 @@ void check_only(QButtonGroup* group, int number) {
 
 }  // namespace
 
-SetupDialog::SetupDialog(Settings& settings, const QString& main_title, QWidget* parent)
-    : QDialog(parent), settings_(settings), main_title_(main_title) {
+SetupDialog::SetupDialog(Settings& settings, Host& host, QWidget* parent)
+    : QDialog(parent), settings_(settings), host_(host) {
     setWindowTitle(QStringLiteral("  Setup Capture Parameters"));
     auto* layout = new QVBoxLayout(this);
 
@@ -153,15 +156,19 @@ void SetupDialog::accept() {
     QDialog::accept();
 }
 
-void SetupDialog::choose_logo() { choose_logo_file(this, main_title_, settings_.logo_path); }
+void SetupDialog::choose_logo() { choose_logo_file(host_, settings_.logo_path); }
 
-bool choose_logo_file(QWidget* owner, const QString& main_title, TextField<kPathFieldSize>& path) {
-    const QString current = QString::fromLocal8Bit(field_text(path));
-    const QString chosen = QFileDialog::getOpenFileName(
-        owner, main_title + QStringLiteral(" - Import User Logo Bitmap File"), current,
-        QStringLiteral("Bitmaps (BMP) (*.bmp)"));
-    if (chosen.isEmpty()) return false;
-    set_field_text(path, chosen.toLocal8Bit().toStdString());
+bool choose_logo_file(Host& host, TextField<kPathFieldSize>& path) {
+    const std::string current = field_text(path);
+    FileDialogRequest request;
+    request.kind = FileDialogKind::open;
+    request.title = file_dialog_title(" - Import User Logo Bitmap File");
+    request.filters = load_filter_list(kFilterLogo).filters;
+    request.initial_directory = directory_of(current).value_or(current);
+    request.file_name = directory_of(current) ? file_title_of(current) : std::string();
+    const std::optional<FileDialogAnswer> answer = host.choose_file(request);
+    if (!answer) return false;
+    set_field_text(path, answer->path);
     return true;
 }
 

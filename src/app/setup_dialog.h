@@ -12,6 +12,8 @@ class QLineEdit;
 
 namespace quelix {
 
+class Host;
+
 struct SetupChanges {
     bool scheme_changed = false;          // the pen colours must follow
     bool multiple_traces_off = false;     // the trace pen counter restarts
@@ -20,7 +22,8 @@ struct SetupChanges {
 class SetupDialog : public QDialog {
     Q_OBJECT
 public:
-    SetupDialog(Settings& settings, const QString& main_title, QWidget* parent);
+    // The File button asks `host` for the logo file.
+    SetupDialog(Settings& settings, Host& host, QWidget* parent);
 
     // The check box or radio button with this control number (nullptr if none).
     QAbstractButton* control(int number) const;
@@ -33,7 +36,7 @@ private:
     void choose_logo();
 
     Settings& settings_;
-    QString main_title_;
+    Host& host_;
     QButtonGroup* types_;
     QButtonGroup* schemes_;
     QButtonGroup* options_;
@@ -41,8 +44,9 @@ private:
     SetupChanges changes_;
 };
 
-// The File button: an open dialog for the logo bitmap; true when a file was
+// The File button: an open dialog for the logo bitmap, starting in the
+// directory of `path` with its file name proposed; true when a file was
 // chosen and `path` replaced.
-bool choose_logo_file(QWidget* owner, const QString& main_title, TextField<kPathFieldSize>& path);
+bool choose_logo_file(Host& host, TextField<kPathFieldSize>& path);
 
 }  // namespace quelix

@@ -53,8 +53,9 @@ int32_t download_document_to(ProgramState& state, const std::filesystem::path& p
     return length;
 }
 
-int32_t download_document(ProgramState& state) {
+int32_t download_document(ProgramState& state, bool* cancelled) {
     const std::optional<std::string> path = run_save_dialog(state, kDownloadTitle, kFilterDownload);
+    if (cancelled) *cancelled = !path;
     if (!path) return state.document.length();
     return download_document_to(state, *path);
 }

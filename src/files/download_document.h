@@ -11,9 +11,9 @@ namespace quelix {
 struct ProgramState;
 
 // Download with the save dialog. Returns the length of the document to
-// keep: the current one when the dialog is cancelled, else the capture's
-// result (below 1 when it failed).
-int32_t download_document(ProgramState& state);
+// keep: the current one when the dialog is cancelled (then `cancelled`, when
+// given, is set), else the capture's result (below 1 when it failed).
+int32_t download_document(ProgramState& state, bool* cancelled = nullptr);
 
 // Download to `path` as after the dialog (the command-line tool's capture).
 // A failed write after a good capture keeps the captured document.

@@ -1,5 +1,6 @@
 #include "files/load_document.h"
 
+#include "capture/display_document.h"
 #include "core/program_state.h"
 #include "core/whole_file.h"
 #include "files/file_names.h"
@@ -131,6 +132,7 @@ int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector
     if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
     if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
     state.document.assign(std::move(bytes));
+    display_document(state);
     return state.document.length();
 }
 

@@ -4,6 +4,7 @@
 #include "core/headless_host.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
+#include "sim_settings.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,18 +33,6 @@ int closed_port() {
     return ntohs(address.sin_port);
 }
 
-// Settings that point the window at a simulator on `port`.
-std::filesystem::path settings_for(const test::TempDir& dir, int port, uint16_t capture_type) {
-    Settings s = start_settings();
-    s.protocol = kProtocolTcp;
-    set_field_text(s.ip_address, "127.0.0.1");
-    s.tcp_port = static_cast<uint16_t>(port);
-    s.capture_type = capture_type;
-    const auto path = dir / "q.HIS";
-    save_settings(s, path);
-    return path;
-}
-
 bool contains(const std::vector<std::string>& messages, std::string_view text) {
     for (const std::string& m : messages)
         if (m.find(text) != std::string::npos) return true;
@@ -55,7 +44,7 @@ TEST(CaptureCommand, CtrlCCapturesAndShowsTheDocument) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     test::TempDir dir;
     HeadlessHost host;
-    MainWindow window(settings_for(dir, sim.tcp_port(), kCaptureTabular), "", &host);
+    MainWindow window(test::sim_settings(dir, sim.tcp_port(), kCaptureTabular), "", &host);
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -74,7 +63,7 @@ TEST(CaptureCommand, AutoPrintPrintsAGraphicsCaptureWithoutADialog) {
     test::TempDir dir;
     HeadlessHost host;
     host.printer.path = dir / "auto.pdf";
-    MainWindow window(settings_for(dir, sim.tcp_port(), kCaptureBitmap), "", &host);
+    MainWindow window(test::sim_settings(dir, sim.tcp_port(), kCaptureBitmap), "", &host);
     window.state().settings.auto_print = 1;
     window.run_command(kCmdCapture);
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
@@ -88,7 +77,7 @@ TEST(CaptureCommand, EscapeAndCloseDuringAStalledCaptureAbortAndTheWindowStays) 
     ASSERT_TRUE(sim.ok()) << sim.error();
     test::TempDir dir;
     HeadlessHost host;
-    MainWindow window(settings_for(dir, sim.tcp_port(), kCaptureTabular), "", &host);
+    MainWindow window(test::sim_settings(dir, sim.tcp_port(), kCaptureTabular), "", &host);
     window.show();
     for (bool by_close : {false, true}) {
         host.messages.clear();
@@ -115,7 +104,7 @@ TEST(CaptureCommand, EscapeAndCloseDuringAStalledCaptureAbortAndTheWindowStays) 
 TEST(CaptureCommand, FailureWhileOpeningTheLinkKeepsTheMenuState) {
     test::TempDir dir;
     HeadlessHost host;
-    MainWindow window(settings_for(dir, closed_port(), kCaptureTabular), "", &host);
+    MainWindow window(test::sim_settings(dir, closed_port(), kCaptureTabular), "", &host);
     window.state().document.assign({'a', 'b'});
     window.state().document_type = kCaptureTabular;
     window.enable_document_commands();

@@ -1,4 +1,6 @@
+#include "app/about_dialog.h"
 #include "app/commands.h"
+#include "app/setup_dialog.h"
 #include "app/copy_dialog.h"
 #include "app/document_view.h"
 #include "app/interface_dialog.h"
@@ -9,8 +11,13 @@
 #include "support/temp_dir.h"
 #include "dialog_driver.h"
 
+#include "build_config.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -148,6 +155,39 @@ TEST_F(Commands, CopyDialogOpensAtThePopupsClickPoint) {
     QCoreApplication::sendEvent(popup, &press);
     EXPECT_EQ(dialog_at, global + QPoint(2, 2));
     EXPECT_FALSE(window.take_placement().has_value());
+}
+
+// Merged traces take pens in turn; turning merging off in Setup starts the
+// next merge from the first pen again, and leaving it on keeps the turn.
+TEST_F(Commands, SetupRestartsTheTracePensWhenMergingIsTurnedOff) {
+    for (bool keep_merging : {true, false}) {
+        window.state().settings.multiple_hpgl_traces = 1;
+        window.state().trace_pen_counter = 5;
+        test::answer_next_dialog<SetupDialog>([&](SetupDialog& d) {
+            d.control(52)->setChecked(keep_merging);
+            d.accept();
+        });
+        window.run_command(kCmdSetup);
+        EXPECT_EQ(window.state().trace_pen_counter, keep_merging ? 5 : 0) << keep_merging;
+    }
+}
+
+TEST_F(Commands, AboutBoxClosesOnlyWithOk) {
+    int labels = 0;
+    bool stayed_after_escape = false;
+    QString caption;
+    test::answer_next_dialog<AboutDialog>([&](AboutDialog& d) {
+        caption = d.windowTitle();
+        labels = static_cast<int>(d.findChildren<QLabel*>().size());
+        QTest::keyClick(&d, Qt::Key_Escape);
+        d.close();
+        stayed_after_escape = d.isVisible();
+        d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    window.run_command(kCmdAbout);
+    EXPECT_EQ(caption, QStringLiteral("About " QUELIX_FILE_DESCRIPTION));
+    EXPECT_EQ(labels, 4);  // the icon and three lines
+    EXPECT_TRUE(stayed_after_escape);
 }
 
 TEST_F(Commands, InterfaceSwitchFromTcpToUsbSwitchesTheLibraries) {

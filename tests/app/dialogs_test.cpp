@@ -1,6 +1,7 @@
 #include "app/dialog_values.h"
 #include "app/interface_dialog.h"
 #include "app/setup_dialog.h"
+#include "core/headless_host.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -42,7 +43,8 @@ TEST(SetupDialog, OpensFromSettingsAndOkAppliesRules) {
     Settings s = start_settings();
     s.capture_type = 24;  // a loaded metafile: no button
     s.colour_scheme = 31;
-    SetupDialog dialog(s, "Title", nullptr);
+    HeadlessHost host;
+    SetupDialog dialog(s, host, nullptr);
     for (int n : {20, 21, 22, 25, 26, 28}) EXPECT_FALSE(dialog.control(n)->isChecked()) << n;
     EXPECT_TRUE(dialog.control(31)->isChecked());
     EXPECT_TRUE(dialog.control(47)->isChecked());
@@ -61,10 +63,32 @@ TEST(SetupDialog, OpensFromSettingsAndOkAppliesRules) {
 
 TEST(SetupDialog, CancelChangesNothing) {
     Settings s = start_settings();
-    SetupDialog dialog(s, "Title", nullptr);
+    HeadlessHost host;
+    SetupDialog dialog(s, host, nullptr);
     dialog.control(22)->setChecked(true);
     dialog.reject();
     EXPECT_EQ(s.capture_type, 20);
+}
+
+TEST(SetupDialog, LogoFileDialogStartsAtTheCurrentLogoAndKeepsItOnCancel) {
+    HeadlessHost host;
+    TextField<kPathFieldSize> path{};
+    set_field_text(path, "/opt/logos/ours.bmp");
+    host.file_answers.push_back(std::nullopt);
+    EXPECT_FALSE(choose_logo_file(host, path));
+    EXPECT_EQ(field_text(path), "/opt/logos/ours.bmp");
+    ASSERT_EQ(host.file_dialogs.size(), 1u);
+    const FileDialogRequest& asked = host.file_dialogs[0];
+    EXPECT_EQ(asked.kind, FileDialogKind::open);
+    EXPECT_EQ(asked.initial_directory, "/opt/logos");
+    EXPECT_EQ(asked.file_name, "ours.bmp");
+    EXPECT_TRUE(asked.title.ends_with(" - Import User Logo Bitmap File"));
+    ASSERT_EQ(asked.filters.size(), 1u);
+    EXPECT_EQ(asked.filters[0].pattern, "*.bmp");
+
+    host.file_answers.push_back(FileDialogAnswer{"/home/u/new.bmp", 1});
+    EXPECT_TRUE(choose_logo_file(host, path));
+    EXPECT_EQ(field_text(path), "/home/u/new.bmp");
 }
 
 TEST(InterfaceDialog, OpensAndOkRebuildsFields) {
