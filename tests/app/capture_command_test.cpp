@@ -1,5 +1,6 @@
 // The Capture command of the real window against quelix-sim on loopback.
 #include "app/commands.h"
+#include "app/document_view.h"
 #include "app/main_window.h"
 #include "core/headless_host.h"
 #include "support/sim_process.h"
@@ -114,6 +115,47 @@ TEST(CaptureCommand, FailureWhileOpeningTheLinkKeepsTheMenuState) {
     EXPECT_EQ(window.state().document.length(), -1);
     EXPECT_FALSE(window.state().document.present());
     EXPECT_EQ(window.state().busy, 0);
+}
+
+// With click_to_capture on, a left-button release or Enter in the window
+// starts a capture (here one that fails to connect, which reports); with it
+// off they do nothing.
+TEST(CaptureCommand, ClickAndEnterCaptureOnlyWhenAskedTo) {
+    test::TempDir dir;
+    HeadlessHost host;
+    MainWindow window(test::sim_settings(dir, closed_port(), kCaptureTabular), "", &host);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* client = window.document_view()->viewport();
+    const std::function<void()> inputs[] = {
+        [&] { QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, QPoint(30, 30)); },
+        [&] { QTest::keyClick(window.document_view(), Qt::Key_Return); },
+        [&] { QTest::keyClick(window.document_view(), Qt::Key_Enter); },
+    };
+    for (uint16_t on : {0, 1}) {
+        for (std::size_t i = 0; i < std::size(inputs); ++i) {
+            window.state().settings.click_to_capture = on;
+            host.messages.clear();
+            inputs[i]();
+            EXPECT_EQ(!host.messages.empty(), on == 1) << "input " << i << " setting " << on;
+            EXPECT_EQ(window.state().busy, 0);
+        }
+    }
+}
+
+TEST(CaptureCommand, RightClickOpensNoPopupWhileTheWaitCursorShows) {
+    test::TempDir dir;
+    HeadlessHost host;
+    MainWindow window(dir / "q.HIS", "", &host);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWidget* client = window.document_view()->viewport();
+    host.set_wait_cursor();
+    QTest::mousePress(client, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_FALSE(window.popup_open());
+    host.restore_cursor();
+    QTest::mousePress(client, Qt::RightButton, Qt::NoModifier, QPoint(30, 30));
+    EXPECT_TRUE(window.popup_open());
 }
 
 }  // namespace

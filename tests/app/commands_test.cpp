@@ -190,6 +190,22 @@ TEST_F(Commands, AboutBoxClosesOnlyWithOk) {
     EXPECT_TRUE(stayed_after_escape);
 }
 
+// Copying as a metafile draws the document again; Save as EMF afterwards
+// still writes the metafile shown.
+TEST_F(Commands, SaveAsEmfAfterCopyingAsMetafile) {
+    show_graphics_document();
+    window.state().settings.graphics_copy_format = 64;
+    test::answer_next_dialog<CopyDialog>([](CopyDialog& d) { d.accept(); });
+    window.run_command(kCmdCopy);
+    ASSERT_EQ(host.clipboard_pictures.size(), 1u);
+    ASSERT_FALSE(window.state().display.metafile.empty());
+    host.file_answers.push_back(FileDialogAnswer{(dir / "after copy.emf").string(), 5});
+    window.run_command(kCmdSave);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(test::read_file(dir / "after copy.emf"), window.state().display.metafile);
+    EXPECT_EQ(host.clipboard_pictures[0].emf, window.state().display.metafile);
+}
+
 TEST_F(Commands, InterfaceSwitchFromTcpToUsbSwitchesTheLibraries) {
     window.state().settings.protocol = 74;
     window.state().link.link_kind = 2;
