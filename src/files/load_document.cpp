@@ -1,6 +1,7 @@
 #include "files/load_document.h"
 
 #include "capture/display_document.h"
+#include "capture/trace_merge.h"
 #include "core/program_state.h"
 #include "core/whole_file.h"
 #include "files/file_names.h"
@@ -101,7 +102,17 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
     }
 }
 
+// With multiple traces on, a plot shown waits for a plot file to join it.
+std::vector<uint8_t> take_plot_aside(const ProgramState& state) {
+    if (state.settings.multiple_hpgl_traces == 0 || state.document_type != kCapturePlot ||
+        !state.document.present())
+        return {};
+    const std::span<const uint8_t> shown = state.document.bytes();
+    return {shown.begin(), shown.end()};
+}
+
 int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
+    const std::vector<uint8_t> plot_aside = take_plot_aside(state);
     state.text_view.clear();
     state.document.release();
     delete_display_metafile(state.display);
@@ -123,14 +134,20 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
         case ReadResult::read_error: report_failure(state.host, "Error Reading Disk File"); return -1;
     }
 
-    return take_loaded_file(state, choice->path, std::move(bytes));
+    return take_loaded_file(state, choice->path, std::move(bytes), plot_aside);
 }
 
 }  // namespace
 
-int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes) {
+int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
+                         std::span<const uint8_t> plot_aside) {
     if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
     if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
+    if (!bytes.empty() && state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
+        std::optional<std::vector<uint8_t>> merged = merge_hpgl_trace(plot_aside, bytes, state.trace_pen_counter);
+        if (!merged) return -1;  // no memory for the merged plot: no message
+        bytes = std::move(*merged);
+    }
     state.document.assign(std::move(bytes));
     display_document(state);
     return state.document.length();

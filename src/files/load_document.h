@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,11 @@ int32_t load_document(ProgramState& state, std::string& command_line_name);
 int32_t load_document_from(ProgramState& state, const std::filesystem::path& path);
 
 // The bytes of a file named `name`, once read: the capture type from the
-// name's extension, the checks and conversions, and the new document. The
-// previous document must be released already. Returns the length or -1.
-int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes);
+// name's extension, the checks and conversions, and the new document. A plot
+// file is merged as a further trace into `plot_aside` when that is not
+// empty. The previous document must be released already. Returns the length
+// or -1.
+int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
+                         std::span<const uint8_t> plot_aside = {});
 
 }  // namespace quelix

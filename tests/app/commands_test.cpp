@@ -175,10 +175,13 @@ TEST_F(Commands, SetupRestartsTheTracePensWhenMergingIsTurnedOff) {
 TEST_F(Commands, AboutBoxClosesOnlyWithOk) {
     int labels = 0;
     bool stayed_after_escape = false;
+    bool icon_shown = false;
     QString caption;
     test::answer_next_dialog<AboutDialog>([&](AboutDialog& d) {
         caption = d.windowTitle();
         labels = static_cast<int>(d.findChildren<QLabel*>().size());
+        const auto* icon = d.findChild<QLabel*>(QStringLiteral("quelixicon"));
+        icon_shown = icon != nullptr && !icon->pixmap().isNull();
         QTest::keyClick(&d, Qt::Key_Escape);
         d.close();
         stayed_after_escape = d.isVisible();
@@ -188,6 +191,7 @@ TEST_F(Commands, AboutBoxClosesOnlyWithOk) {
     EXPECT_EQ(caption, QStringLiteral("About " QUELIX_FILE_DESCRIPTION));
     EXPECT_EQ(labels, 4);  // the icon and three lines
     EXPECT_TRUE(stayed_after_escape);
+    EXPECT_TRUE(icon_shown);
 }
 
 // Copying as a metafile draws the document again; Save as EMF afterwards

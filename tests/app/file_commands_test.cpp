@@ -168,6 +168,34 @@ TEST_F(HeadlessWindow, LoadShowsTheChosenFile) {
     expect_document_commands(window, true);
 }
 
+// With multiple traces on, a plot file loaded over a plot shown joins it as
+// a further trace under the next trace pen; with them off it replaces it.
+TEST_F(HeadlessWindow, LoadedPlotJoinsThePlotShownWhenTracesAreMerged) {
+    const std::string first = "IN;SP1;PU0,0;PD100,100;SP2;PU0,0;PD200,50;SC;IW;PU0,0;SP;";
+    const std::string second = "IN;SP1;PU0,0;SP2;PU10,10;PD300,80;SC;IW;PU0,0;SP;";
+    write_text(dir / "a.hgl", first);
+    write_text(dir / "b.hgl", second);
+    for (uint16_t merging : {1, 0}) {
+        MainWindow window(dir / "q.HIS", "", &host);
+        window.state().settings.multiple_hpgl_traces = merging;
+        for (const char* name : {"a.hgl", "b.hgl"}) {
+            host.file_answers.push_back(FileDialogAnswer{(dir / name).string(), 4});
+            window.run_command(kCmdLoad);
+        }
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+        ASSERT_EQ(window.state().document_type, kCapturePlot);
+        const std::span<const uint8_t> shown = window.state().document.bytes();
+        const std::string text(shown.begin(), shown.end());
+        if (merging) {
+            EXPECT_EQ(text, "IN;SP1;PU0,0;PD100,100;SP2;PU0,0;PD200,50;BA0;PU10,10;PD300,80;SC;IW;PU0,0;SP;");
+            EXPECT_EQ(window.state().trace_pen_counter, 1);
+        } else {
+            EXPECT_EQ(text, second);
+        }
+        EXPECT_FALSE(window.state().display.metafile.empty());
+    }
+}
+
 TEST_F(HeadlessWindow, SaveWithoutADocumentAsksNothing) {
     MainWindow window(dir / "q.HIS", "", &host);
     window.run_command(kCmdSave);
