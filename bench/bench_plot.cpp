@@ -1,11 +1,12 @@
 // A plot of 34 merged traces of 1601 points: parsing it into the display
 // metafile, and playing that metafile onto a page-sized raster and into a
-// window-sized image (one repaint).
+// window-sized image (one repaint), and the repaints after it.
 #include "core/headless_host.h"
 #include "core/program_state.h"
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
 #include "plot/display_metafile.h"
+#include "plot/display_picture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -90,6 +91,21 @@ void BM_RepaintWindow(benchmark::State& bench) {
     }
 }
 BENCHMARK(BM_RepaintWindow)->Unit(benchmark::kMillisecond);
+
+// The window's repaints after the first: the picture painted once is copied.
+void BM_RepaintWindowUnchanged(benchmark::State& bench) {
+    Plot plot;
+    plot.state.settings.fit_to_window = 1;
+    plot.state.display.client_width = 650;
+    plot.state.display.client_height = 525;
+    DisplayPicture picture;
+    QImage window(650, 525, QImage::Format_RGB32);
+    for (auto _ : bench) {
+        QPainter painter(&window);
+        painter.drawImage(0, 0, picture.paint(plot.state, Qt::white, 1.0));
+    }
+}
+BENCHMARK(BM_RepaintWindowUnchanged)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quelix

@@ -1,7 +1,6 @@
 #include "app/document_view.h"
 
 #include "core/program_state.h"
-#include "gfx/painter_context.h"
 #include "plot/display_metafile.h"
 #include "textview/text_view_painter.h"
 
@@ -133,8 +132,8 @@ void DocumentView::paintEvent(QPaintEvent*) {
 }
 
 void DocumentView::paint_graphics(QPainter& painter) {
-    PainterContext dc(painter);
-    paint_display(state_, dc);
+    const QColor background = viewport()->palette().color(viewport()->backgroundRole());
+    painter.drawImage(0, 0, picture_.paint(state_, background, viewport()->devicePixelRatioF()));
 }
 
 void DocumentView::resizeEvent(QResizeEvent* event) {

@@ -3,6 +3,7 @@
 // bars. Nothing is painted while a command is busy.
 #pragma once
 
+#include "plot/display_picture.h"
 #include "textview/text_view_window.h"
 
 #include <QAbstractScrollArea>
@@ -46,6 +47,7 @@ private:
 
     ProgramState& state_;
     QFont font_;
+    DisplayPicture picture_;
 };
 
 }  // namespace quelix
