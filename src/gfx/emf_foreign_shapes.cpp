@@ -53,7 +53,10 @@ PointF logical_point(const RecordView& r, uint64_t offset, uint64_t index) {
     return point_at(r, offset + index * point_size(small), small);
 }
 
-int pieces_for(double length) { return std::clamp(static_cast<int>(length / kFlatStep) + 1, 1, kMaxPieces); }
+int pieces_for(double length) {
+    const double pieces = length / kFlatStep + 1;
+    return pieces < kMaxPieces ? std::max(1, static_cast<int>(pieces)) : kMaxPieces;  // NaN too: the most
+}
 
 double distance(PointF a, PointF b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -209,11 +212,13 @@ void play_rectangle(Player& p, const RecordView& r) {
 }
 
 void play_round_rect(Player& p, const RecordView& r) {
-    const Rect b = r.rect(8);
-    const int32_t w = std::min(std::abs(r.i32(24)), std::abs(b.right - b.left));
-    const int32_t h = std::min(std::abs(r.i32(28)), std::abs(b.bottom - b.top));
+    // Inside GDI's coordinate range first, so the corner sums cannot overflow.
+    const auto limit = [&](std::size_t offset) { return round_coordinate(r.i32(offset)); };
+    const Rect b{limit(8), limit(12), limit(16), limit(20)};
     const int32_t l = std::min(b.left, b.right), t = std::min(b.top, b.bottom);
     const int32_t rt = std::max(b.left, b.right), bt = std::max(b.top, b.bottom);
+    const int32_t w = std::min(std::abs(limit(24)), rt - l);
+    const int32_t h = std::min(std::abs(limit(28)), bt - t);
     // Quarter arcs counter-clockwise from the top right corner.
     const Rect corners[] = {{rt - w, t, rt, t + h}, {l, t, l + w, t + h}, {l, bt - h, l + w, bt}, {rt - w, bt - h, rt, bt}};
     const bool saved_direction = p.state_.clockwise;

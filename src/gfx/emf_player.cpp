@@ -135,7 +135,7 @@ void play_stretch_dibits(Player& p, const RecordView& r) {
     const Point at = r.point(24);
     const int32_t w = r.i32(72), h = r.i32(76);
     const Point a = p.map(at);
-    const Point b = p.map(Point{at.x + w, at.y + h});
+    const Point b = to_point(p.map_f({static_cast<double>(at.x) + w, static_cast<double>(at.y) + h}));
     const Box dest{a.x, a.y, b.x - a.x, b.y - a.y};
     const uint32_t rop = r.u32(68);
     if (r.u32(52) == 0) {

@@ -5,7 +5,15 @@
 
 #include "gfx/draw_types.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace quelix {
+
+// A sum worked out in 64 bits, brought back into 32.
+inline int32_t clamp_to_int32(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // Nearest integer, kept inside GDI's 27-bit coordinate range (a plain
 // conversion: this runs for every point drawn).

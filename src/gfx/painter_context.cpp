@@ -254,13 +254,19 @@ void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<c
 void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop) {
     if (image.isNull()) return;
     // GDI measures the source from the bottom-left of a bottom-up image.
-    const int top = bottom_up ? image.height() - source.y - source.height : source.y;
-    const QRect wanted = QRect(source.x, top, source.width, source.height).normalized() & image.rect();
-    if (wanted.isEmpty()) return;
+    // In 64 bits: the source box comes from files.
+    const int64_t top = bottom_up ? int64_t{image.height()} - source.y - source.height : int64_t{source.y};
+    const auto [left, right] = std::minmax({int64_t{source.x}, int64_t{source.x} + source.width});
+    const auto [upper, lower] = std::minmax({top, top + source.height});
+    const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, image.width());
+    const int64_t y0 = std::max<int64_t>(upper, 0), y1 = std::min<int64_t>(lower, image.height());
+    if (x0 >= x1 || y0 >= y1) return;
+    const QRect wanted(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
     if (wanted != image.rect()) image = image.copy(wanted);
 
     const QPoint a = device({dest.x, dest.y});
-    const QPoint b = device({dest.x + dest.width, dest.y + dest.height});
+    const QPoint b =
+        device({clamp_to_int32(int64_t{dest.x} + dest.width), clamp_to_int32(int64_t{dest.y} + dest.height)});
     const int width = b.x() - a.x(), height = b.y() - a.y();
     if (width == 0 || height == 0) return;
     // Shrinking is ours (GDI's rules); enlarging is plain pixel repetition.
