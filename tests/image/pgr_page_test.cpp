@@ -79,6 +79,17 @@ TEST_F(PgrPageTest, BitmapFillsTheWidthOrTheHeightLeft) {
     EXPECT_NEAR(layout.image.width, room / 10 - 1, 1);
 }
 
+TEST_F(PgrPageTest, CorruptUserLogoLeavesNoBand) {
+    const test::TempDir dir;
+    test::write_file(dir / "logo.bmp", std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
+    set_field_text(state.settings.logo_path, (dir / "logo.bmp").string());
+    state.settings.logo_enabled = 1;
+    const PgrLayout layout = draw("T\r\n\r\nB\r\n");
+    EXPECT_EQ(layout.logo_height, 0);
+    EXPECT_EQ(layout.title_top, 201);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Logo is corrupt"});
+}
+
 TEST_F(PgrPageTest, UnusableBitmapDrawsNothing) {
     state.pgr_header_text = "T";
     draw_pgr_page(state, std::vector<uint8_t>(60, 0x42), logo_painter(state));
