@@ -1,109 +1,131 @@
 #include "cli/document_commands.h"
 
 #include "cli/cli.h"
+#include "cli/cli_host.h"
 #include "cli/interrupt.h"
 #include "cli/overrides.h"
 #include "core/document_command.h"
-#include "core/headless_host.h"
 #include "core/program_state.h"
 #include "files/download_document.h"
 #include "files/load_document.h"
+#include "files/save_codes.h"
 #include "files/save_document.h"
 #include "link/link_control.h"
 #include "plot/pen_colours.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace quelix {
 namespace {
 
 // One run of the tool: the program state as the desktop program starts it,
-// with messages going to stderr.
+// with the overrides of the command line applied.
 struct CliRun {
-    explicit CliRun(const std::filesystem::path& path) : settings_path(path) {
-        load_program_settings(state, settings_path);
+    explicit CliRun(const CommandContext& c) : context(c) {
+        load_program_settings(state, context.settings_path);
+        usage_error = apply_overrides(context.parser, state.settings);
+        link_kind_for_protocol(state.settings.protocol, state.link.link_kind);
+        apply_driver_library_options(state.link, context.libraries);
     }
 
-    LinkContext link() { return {state.link, state.settings, state.host}; }
+    // --save-settings stores the settings as the run leaves them, as the
+    // desktop program does at exit.
+    void save_settings_if_asked(const Settings& settings) const {
+        if (context.parser.isSet("save-settings")) save_settings(settings, context.settings_path);
+    }
 
-    std::filesystem::path settings_path;
-    HeadlessHost host{true};
+    const CommandContext& context;
+    CliHost host;
     ProgramState state{host};
+    std::string usage_error;
 };
 
-// Loads `path` as Load does; true when it gave a document.
-bool load_into(ProgramState& state, const std::filesystem::path& path) {
-    state.busy = 1;
-    const int32_t result = load_document_from(state, path);
-    return end_document_command(state, DocumentCommand::kLoad, result) != 0;
+int report_usage(const std::string& text) {
+    std::fprintf(stderr, "quelix-cli: %s\n", text.c_str());
+    return kExitUsage;
 }
 
-// Successive runs get successive pens: the counter starts after the last
+bool loads_as_plot(const std::filesystem::path& path) { return load_type_for(path.string()) == kCapturePlot; }
+
+// Loads `path` as Load does; true when it gave a document. A load that
+// fails without a message of its own (an empty file) still says so.
+bool load_into(ProgramState& state, CliHost& host, const std::filesystem::path& path) {
+    const std::size_t messages = host.messages.size();
+    state.busy = 1;
+    const int32_t result = load_document_from(state, path);
+    if (end_document_command(state, DocumentCommand::kLoad, result) != 0) return true;
+    if (host.messages.size() == messages) std::fprintf(stderr, "quelix-cli: no document in %s\n", path.c_str());
+    return false;
+}
+
+// Successive runs get successive pens: the counter continues after the last
 // trace pen the shown plot already uses.
 void continue_trace_pens(ProgramState& state) {
     const std::span<const uint8_t> bytes = state.document.bytes();
     const std::string_view plot(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     uint16_t counter = 0;
-    uint16_t next = 0;
+    uint16_t after_last_used = 0;
     do {
-        const uint16_t index = counter;
-        const std::string_view pen = next_trace_pen(counter);
-        if (plot.find(pen) != std::string_view::npos) next = counter;
-        if (counter < index) break;  // wrapped: every pen looked at
-    } while (true);
-    state.trace_pen_counter = next;
+        if (plot.find(next_trace_pen(counter)) != std::string_view::npos) after_last_used = counter;
+    } while (counter != 0);  // the counter wraps after the last pen
+    state.trace_pen_counter = after_last_used;
 }
 
 }  // namespace
 
-int run_capture(const QCommandLineParser& parser, const std::filesystem::path& settings_path,
-                const std::filesystem::path& output) {
-    CliRun run(settings_path);
+int run_capture(const CommandContext& context, const std::filesystem::path& output) {
+    CliRun run(context);
     ProgramState& state = run.state;
-    if (const std::string error = apply_overrides(parser, state.settings); !error.empty()) {
-        std::fprintf(stderr, "quelix-cli: %s\n", error.c_str());
-        return kExitUsage;
-    }
-    const Settings chosen = state.settings;
-    if (parser.isSet("merge") && std::filesystem::exists(output)) {
+    if (!run.usage_error.empty()) return report_usage(run.usage_error);
+    const bool merge = context.parser.isSet("merge");
+    if (merge && !loads_as_plot(output)) return report_usage("--merge needs a plot file (.hgl) to write");
+
+    const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
+    if (merge && std::filesystem::exists(output)) {
         // The plot already in FILE is shown first; the capture merges into it.
-        if (!load_into(state, output)) return kExitFailed;
+        const Settings chosen = state.settings;
+        if (!load_into(state, run.host, output)) return kExitFailed;
         state.settings = chosen;
-        state.settings.multiple_hpgl_traces = 1;
         continue_trace_pens(state);
     }
+    if (merge) state.settings.multiple_hpgl_traces = 1;
 
-    link_kind_for_protocol(state.settings.protocol, state.link.link_kind);
-    LinkContext link = run.link();
+    LinkContext link{state.link, state.settings, state.host};
     prepare_link_library(link);
     install_interrupt_handler();
     forward_interrupts(run.host, state.link);
 
     state.busy = 1;
-    const int32_t result = download_document_to(state, output);
+    bool written = false;
+    const int32_t result = download_document_to(state, output, &written);
     end_document_command(state, DocumentCommand::kDownload, result);
     shut_down_link(link);
 
-    if (parser.isSet("save-settings")) {
-        Settings saved = state.settings;
-        saved.multiple_hpgl_traces = chosen.multiple_hpgl_traces;
-        save_settings(saved, settings_path);
-    }
-    return result > 0 ? kExitOk : kExitFailed;
+    state.settings.multiple_hpgl_traces = multiple_traces;
+    run.save_settings_if_asked(state.settings);
+    return result > 0 && written ? kExitOk : kExitFailed;
 }
 
-int run_convert(const QCommandLineParser& parser, const std::filesystem::path& settings_path,
-                const std::vector<std::filesystem::path>& files) {
-    CliRun run(settings_path);
+int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files) {
+    CliRun run(context);
     ProgramState& state = run.state;
-    if (const std::string error = apply_overrides(parser, state.settings); !error.empty()) {
-        std::fprintf(stderr, "quelix-cli: %s\n", error.c_str());
-        return kExitUsage;
-    }
-    state.settings.multiple_hpgl_traces = parser.isSet("merge") ? 1 : 0;
-    for (std::size_t i = 0; i + 1 < files.size(); ++i)
-        if (!load_into(state, files[i])) return kExitFailed;
-    return save_document_to(state, files.back()) ? kExitOk : kExitFailed;
+    if (!run.usage_error.empty()) return report_usage(run.usage_error);
+    const bool merge = context.parser.isSet("merge");
+    const std::span<const std::filesystem::path> inputs(files.data(), files.size() - 1);
+    if (merge)
+        for (const std::filesystem::path& in : inputs)
+            if (!loads_as_plot(in)) return report_usage("--merge takes plot files (.hgl): " + in.string());
+
+    const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
+    state.settings.multiple_hpgl_traces = merge ? 1 : 0;
+    for (const std::filesystem::path& in : inputs)
+        if (!load_into(state, run.host, in)) return kExitFailed;
+    const int saved = save_document_to(state, files.back());
+
+    state.settings.multiple_hpgl_traces = multiple_traces;
+    run.save_settings_if_asked(state.settings);
+    return saved != 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace quelix

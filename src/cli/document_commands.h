@@ -1,6 +1,8 @@
 // The capture and convert commands of quelix-cli: the desktop program's
-// Download and Load/Save paths, with the headless host.
+// Download and Load/Save paths, with the command-line host.
 #pragma once
+
+#include "link/gpib_visa_options.h"
 
 #include <QCommandLineParser>
 
@@ -9,11 +11,17 @@
 
 namespace quelix {
 
-int run_capture(const QCommandLineParser& parser, const std::filesystem::path& settings_path,
-                const std::filesystem::path& output);
+// Everything a command takes from the command line besides its files.
+struct CommandContext {
+    const QCommandLineParser& parser;
+    std::filesystem::path settings_path;
+    DriverLibraryOptions libraries;
+};
 
-// files: IN [IN2 ...] OUT
-int run_convert(const QCommandLineParser& parser, const std::filesystem::path& settings_path,
-                const std::vector<std::filesystem::path>& files);
+// Captures into `output` as Download does. Exit status.
+int run_capture(const CommandContext& context, const std::filesystem::path& output);
+
+// files: IN [IN2 ...] OUT. Exit status.
+int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files);
 
 }  // namespace quelix

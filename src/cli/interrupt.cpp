@@ -14,6 +14,9 @@ void on_interrupt(int) { interrupted = 1; }
 void install_interrupt_handler() {
     struct sigaction action {};
     action.sa_handler = on_interrupt;
+    // A second Ctrl+C ends the program the usual way, should it be stuck
+    // outside a link wait.
+    action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);

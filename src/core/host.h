@@ -28,6 +28,9 @@ public:
     // Handle at most one pending event; link waits call it once per pass.
     virtual void pump_one_message() = 0;
     virtual void pump_messages() = 0;
+    // A block reply is arriving: `received` of its `announced` data bytes
+    // are in. Only the command-line tool shows it.
+    virtual void block_progress(uint64_t /*received*/, uint64_t /*announced*/) {}
 
     // Plain text onto the clipboard; false when the clipboard cannot be had.
     virtual bool set_clipboard_text(std::string_view text) = 0;

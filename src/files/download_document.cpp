@@ -44,12 +44,14 @@ uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
     }
 }
 
-int32_t download_document_to(ProgramState& state, const std::filesystem::path& path) {
+int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written) {
     const uint16_t code = download_code_for(path.string());
     state.settings.capture_type = download_capture_type(code, state.settings.capture_type);
+    if (written) *written = false;
     const int32_t length = capture(state);
     if (length < 1) return length;
-    convert_and_write(state, path, code);
+    const int ok = convert_and_write(state, path, code);
+    if (written) *written = ok != 0;
     return length;
 }
 

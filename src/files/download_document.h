@@ -16,8 +16,9 @@ struct ProgramState;
 int32_t download_document(ProgramState& state, bool* cancelled = nullptr);
 
 // Download to `path` as after the dialog (the command-line tool's capture).
-// A failed write after a good capture keeps the captured document.
-int32_t download_document_to(ProgramState& state, const std::filesystem::path& path);
+// A failed write after a good capture keeps the captured document;
+// `written`, when given, tells whether the file was written.
+int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written = nullptr);
 
 // The capture type a Download to a file of save code `code` captures in,
 // given the capture type chosen before.

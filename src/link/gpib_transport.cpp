@@ -229,11 +229,13 @@ int32_t gpib_read_new_block(LinkContext& ctx, uint16_t address, std::vector<uint
         return -1;
     }
     if (!allocate_new_block(ctx.host, static_cast<std::size_t>(length) + kNewBlockSpareRoom, block)) return -1;
+    ctx.host.block_progress(0, static_cast<uint64_t>(length));
     if (gpib_read(ctx, block.data(), length) != 0 || ctx.link.ibcntl < length) {
         release_block(block);
         return -1;
     }
     ctx.link.ibcntl = length;
+    ctx.host.block_progress(static_cast<uint64_t>(length), static_cast<uint64_t>(length));
     uint8_t terminator[kGpibTerminatorScratch];
     if (gpib_read(ctx, terminator, sizeof terminator) != 0) {
         release_block(block);

@@ -82,6 +82,7 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
         length = static_cast<std::size_t>(result);
         return allocate_new_block(ctx.host, length + kNewBlockSpareRoom, block);
     };
+    auto report_progress = [&] { ctx.host.block_progress(count, length); };
     auto skip_trailer = [&](std::span<const uint8_t> piece) {
         if (end_at_line_feed(link, piece)) ended = true;
     };
@@ -125,6 +126,7 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
                 state = State::kTrailer;
                 skip_trailer({next + length, k - length});
             }
+            report_progress();
             break;
         }
         case State::kHeader: {
@@ -143,6 +145,7 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
             }
             count = 0;
             state = State::kBody;
+            report_progress();
             break;
         }
         case State::kBody: {
@@ -153,6 +156,7 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
                 break;
             }
             count += static_cast<std::size_t>(n);
+            if (n > 0) report_progress();
             if (count == length) state = State::kTrailer;
             break;
         }

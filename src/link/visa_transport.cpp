@@ -187,12 +187,14 @@ int32_t visa_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
     // Twice the length: the one read also takes the reply's terminator.
     const uint64_t room = 2 * static_cast<uint64_t>(length);
     if (!allocate_new_block(ctx.host, room + kNewBlockSpareRoom, block)) return -1;
+    ctx.host.block_progress(0, static_cast<uint64_t>(length));
     if (visa_read(ctx, block.data(), static_cast<uint32_t>(room)) < 0 ||
         ctx.link.visa_count < static_cast<uint32_t>(length)) {
         release_block(block);
         return -1;
     }
     ctx.link.visa_count = static_cast<uint32_t>(length);
+    ctx.host.block_progress(static_cast<uint64_t>(length), static_cast<uint64_t>(length));
     return length;
 }
 
