@@ -34,12 +34,6 @@ TEST(CliTool, SettingsListsEveryField) {
     EXPECT_FALSE(std::filesystem::exists(dir / "none.HIS"));
 }
 
-}  // namespace
-}  // namespace quelix
-
-namespace quelix {
-namespace {
-
 TEST(CliTool, OverridesAppliedSavedOnlyWhenAsked) {
     test::TempDir dir;
     const std::string path = (dir / "q.HIS").string();

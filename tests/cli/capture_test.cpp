@@ -1,0 +1,239 @@
+// quelix-cli capture against quelix-sim: every capture type into the file
+// formats its extension picks, the trace pens of merged runs, and the exit
+// status and stderr of link failures.
+#include "cli_runner.h"
+
+#include "core/settings.h"
+
+#include <QProcess>
+
+#include <csignal>
+#include <pty.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace quelix::test {
+namespace {
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+enum class Kind { kBmp, kPng, kHpgl, kPgr, kTabular, kTabs, kS2p, kLog };
+
+struct CaptureCase {
+    const char* file;
+    std::vector<std::string> options;
+    Kind kind;
+};
+
+void expect_kind(const std::vector<uint8_t>& bytes, Kind kind, const std::string& file) {
+    const std::string text(bytes.begin(), bytes.end());
+    switch (kind) {
+    case Kind::kBmp:
+        EXPECT_TRUE(starts_with(bytes, "BM")) << file;
+        EXPECT_EQ(text.find("##OPGR"), std::string::npos) << file;
+        break;
+    case Kind::kPng:
+        EXPECT_TRUE(starts_with(bytes, kPngSignature)) << file;
+        break;
+    case Kind::kHpgl:
+        EXPECT_TRUE(starts_with(bytes, "IN;")) << file;
+        EXPECT_NE(text.find("SP2"), std::string::npos) << file;
+        break;
+    case Kind::kPgr:
+        // The page's bitmap, then its header text behind the marker.
+        EXPECT_TRUE(starts_with(bytes, "BM")) << file;
+        EXPECT_NE(text.find("##OPGR"), std::string::npos) << file;
+        break;
+    case Kind::kTabular:
+        EXPECT_NE(text.find("MODEL:"), std::string::npos) << file;
+        break;
+    case Kind::kTabs:
+        EXPECT_NE(text.find("PNT\tFREQUENCY"), std::string::npos) << file;
+        break;
+    case Kind::kS2p:
+        EXPECT_NE(text.find("\n# GHz"), std::string::npos) << file;
+        break;
+    case Kind::kLog:
+        EXPECT_TRUE(text.starts_with("SERVICE LOG")) << file;
+        break;
+    }
+}
+
+TEST(CliCapture, EveryTypeIntoTheFormatsItsExtensionPicks) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const CaptureCase cases[] = {
+        {"shot.bmp", {}, Kind::kBmp},
+        {"shot.png", {"--scheme", "true"}, Kind::kPng},
+        {"shot.xyz", {"--type", "tabular"}, Kind::kBmp},  // any other extension: a bitmap
+        {"plot.hgl", {}, Kind::kHpgl},
+        {"page.pgr", {}, Kind::kPgr},
+        {"data.dat", {}, Kind::kTabular},
+        {"data.tab", {}, Kind::kTabs},
+        {"data.TXT", {"--type", "tabular"}, Kind::kTabular},
+        {"sweep.s2p", {}, Kind::kS2p},
+        {"service.log", {}, Kind::kLog},
+    };
+    CliRunner runner;
+    for (const CaptureCase& c : cases) {
+        const ProcessResult r = runner.capture(sim, c.file, c.options);
+        EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.file;
+        expect_kind(runner.bytes(c.file), c.kind, c.file);
+    }
+    // Overrides stay out of the settings file unless asked.
+    EXPECT_FALSE(std::filesystem::exists(runner.settings_path()));
+}
+
+TEST(CliCapture, SaveSettingsKeepsTheTypeTheFileAskedFor) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    CliRunner runner;
+    ASSERT_EQ(runner.capture(sim, "plot.hgl", {"--save-settings"}).exit_code, 0);
+    Settings saved = start_settings();
+    ASSERT_EQ(load_settings(saved, runner.settings_path()), 1);
+    EXPECT_EQ(saved.capture_type, kCapturePlot);
+    EXPECT_EQ(saved.tcp_port, sim.tcp_port());
+    EXPECT_EQ(saved.multiple_hpgl_traces, 0);
+}
+
+TEST(CliCapture, MergedRunsTakeSuccessivePens) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    CliRunner runner;
+    // The first run writes a plain plot; each later one adds a trace.
+    for (int run = 0; run < 4; ++run) {
+        const ProcessResult r = runner.capture(sim, "sweeps.hgl", {"--merge"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+    }
+    const std::string plot = runner.text("sweeps.hgl");
+    for (const char* pen : {"BA0", "BA1", "BA2"}) EXPECT_EQ(count_of(plot, pen), 1u) << pen;
+    EXPECT_EQ(count_of(plot, "BA3"), 0u);
+    // Every trace sits in the first plot's pen-2 span, in the order captured.
+    EXPECT_LT(plot.find("BA0"), plot.find("BA1"));
+    EXPECT_LT(plot.find("BA1"), plot.find("BA2"));
+    EXPECT_EQ(count_of(plot, "SP2"), 1u);
+}
+
+TEST(CliCapture, ExitStatusAndMessagesOfFailures) {
+    SimProcess bad_greeting({"--fault", "bad-greeting"});
+    ASSERT_TRUE(bad_greeting.ok()) << bad_greeting.error();
+    CliRunner runner;
+    ProcessResult r = runner.capture(bad_greeting, "shot.bmp");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Can't Open An Ethernet Socket\n");
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "shot.bmp"));
+
+    // Nothing listens on the port of a stopped simulator.
+    SimProcess stopped;
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    stopped.stop();
+    r = runner.capture(stopped, "shot.bmp");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Can't Open An Ethernet Socket\n");
+
+    // A file that cannot be written after a good capture.
+    SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    r = runner.capture(sim, "missing/shot.bmp");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Disk Error While Saving File\n");
+}
+
+TEST(CliCapture, BadUsageExitsWithTwo) {
+    CliRunner runner;
+    const std::vector<std::vector<std::string>> cases = {
+        {"capture"},                                        // no -o
+        {"capture", "-o", runner.path("x.bmp"), "extra"},   // stray argument
+        {"capture", "--merge", "-o", runner.path("x.png")}, // merging needs a plot file
+        {"capture", "-o", runner.path("x.bmp"), "--type", "film"},
+        {"capture", "-o", runner.path("x.bmp"), "--gpib-library"},
+        {"capture", "-o", runner.path("x.bmp"), "--no-such-option"},
+    };
+    for (const auto& args : cases) {
+        const ProcessResult r = runner.cli(args);
+        EXPECT_EQ(r.exit_code, 2) << args.back() << ": " << r.err;
+        EXPECT_TRUE(r.err.starts_with("quelix-cli: ")) << r.err;
+    }
+}
+
+// Waits until the simulator's command log shows the tool's first command,
+// so its Ctrl+C handler is in place.
+bool wait_for_command(const std::filesystem::path& log) {
+    for (int i = 0; i < 500; ++i) {
+        std::error_code ignored;
+        if (std::filesystem::file_size(log, ignored) > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(CliCapture, CtrlCAbortsAStalledReply) {
+    CliRunner runner;
+    const std::string log = runner.path("sim.log");
+    SimProcess sim({"--fault", "stall", "--log", log});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    std::vector<std::string> args{"capture", "-o", runner.path("shot.bmp"), "--settings", runner.settings_path()};
+    for (const std::string& a : CliRunner::link_options(sim.tcp_port())) args.push_back(a);
+    QStringList qargs;
+    for (const std::string& a : args) qargs << QString::fromStdString(a);
+    QProcess cli;
+    cli.start(QUELIX_CLI_PATH, qargs);
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(wait_for_command(log));
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(),
+              "TCP/IP error while inputing a string\n"
+              "Terminated from keyboard\n"
+              "Ensure that:\n"
+              "(1) The TCP/IP cable is connected\n"
+              "(2) The TCP/IP address is set correctly\n");
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "shot.bmp"));
+}
+
+// Runs the tool on a pseudo-terminal and returns what it wrote there.
+std::string run_on_terminal(const std::vector<std::string>& args, int& exit_code) {
+    std::vector<char*> argv{const_cast<char*>(QUELIX_CLI_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        execv(QUELIX_CLI_PATH, argv.data());
+        _exit(127);
+    }
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return out;
+}
+
+TEST(CliCapture, ProgressLineOnlyOnATerminal) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    CliRunner runner;
+    // Tabular data is written as it arrived, so the file's size is the block's.
+    std::vector<std::string> args{"capture", "-o", runner.path("data.dat"), "--settings", runner.settings_path()};
+    for (const std::string& a : CliRunner::link_options(sim.tcp_port())) args.push_back(a);
+    int exit_code = -1;
+    const std::string shown = run_on_terminal(args, exit_code);
+    EXPECT_EQ(exit_code, 0) << shown;
+    const std::string total = std::to_string(runner.bytes("data.dat").size());
+    EXPECT_NE(shown.find("Received " + total + " of " + total + " bytes (100%)"), std::string::npos) << shown;
+
+    // Not a terminal: nothing but messages.
+    const ProcessResult piped = runner.capture(sim, "shot.bmp");
+    EXPECT_EQ(piped.exit_code, 0);
+    EXPECT_EQ(piped.err, "");
+}
+
+}  // namespace
+}  // namespace quelix::test

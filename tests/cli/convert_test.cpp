@@ -1,0 +1,125 @@
+// quelix-cli convert: files loaded as Load loads them and written as Save
+// writes them; round trips keep what matters, bad files give the load
+// messages.
+#include "cli_runner.h"
+
+#include <QImage>
+
+namespace quelix::test {
+namespace {
+
+// Captures each named file once from a fresh simulator: the inputs of the
+// conversions.
+class CliConvert : public ::testing::Test {
+protected:
+    void capture(std::initializer_list<const char*> names, std::vector<std::string> extra = {}) {
+        SimProcess sim;
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        for (const char* name : names) {
+            const ProcessResult r = runner.capture(sim, name, extra);
+            ASSERT_EQ(r.exit_code, 0) << name << ": " << r.err;
+        }
+    }
+
+    ProcessResult convert(std::vector<std::string> names) const {
+        std::vector<std::string> args{"convert"};
+        for (const std::string& n : names) args.push_back(n.starts_with("--") ? n : runner.path(n));
+        return runner.cli(args);
+    }
+
+    QImage image(const std::string& name) const {
+        return QImage(QString::fromStdString(runner.path(name))).convertToFormat(QImage::Format_RGB32);
+    }
+
+    CliRunner runner;
+};
+
+TEST_F(CliConvert, RoundTripsKeepPixelsAndBytes) {
+    capture({"shot.bmp", "page.pgr", "plot.hgl", "data.dat"}, {"--scheme", "colour"});
+
+    ASSERT_EQ(convert({"shot.bmp", "shot.png"}).exit_code, 0);
+    EXPECT_TRUE(starts_with(runner.bytes("shot.png"), "\x89PNG"));
+    ASSERT_EQ(convert({"shot.png", "back.bmp"}).exit_code, 0);
+    const QImage original = image("shot.bmp");
+    ASSERT_FALSE(original.isNull());
+    EXPECT_EQ(image("back.bmp"), original);
+
+    // A page splits into bitmap and header text and is put together again.
+    ASSERT_EQ(convert({"page.pgr", "again.pgr"}).exit_code, 0);
+    EXPECT_EQ(runner.bytes("again.pgr"), runner.bytes("page.pgr"));
+
+    ASSERT_EQ(convert({"plot.hgl", "again.hgl"}).exit_code, 0);
+    EXPECT_EQ(runner.bytes("again.hgl"), runner.bytes("plot.hgl"));
+
+    const ProcessResult tab = convert({"data.dat", "data.tab"});
+    EXPECT_EQ(tab.exit_code, 0) << tab.err;
+    EXPECT_NE(runner.text("data.tab").find("PNT\tFREQUENCY"), std::string::npos);
+}
+
+TEST_F(CliConvert, MergeAddsEachFurtherPlotAsATrace) {
+    capture({"a.hgl", "b.hgl", "c.hgl"});
+    const ProcessResult r = convert({"--merge", "a.hgl", "b.hgl", "c.hgl", "all.hgl"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string plot = runner.text("all.hgl");
+    EXPECT_EQ(count_of(plot, "BA0"), 1u);
+    EXPECT_EQ(count_of(plot, "BA1"), 1u);
+    EXPECT_EQ(count_of(plot, "BA2"), 0u);
+    EXPECT_LT(plot.find("BA0"), plot.find("BA1"));
+    EXPECT_GT(plot.size(), runner.text("a.hgl").size());
+
+    // Without --merge, convert takes exactly one input.
+    EXPECT_EQ(convert({"a.hgl", "b.hgl", "c.hgl"}).exit_code, 2);
+}
+
+struct BadFile {
+    const char* name;
+    std::string content;
+    std::string message;
+};
+
+TEST_F(CliConvert, BadInputsGiveTheLoadMessages) {
+    const BadFile cases[] = {
+        {"x.png", "not a png at all", "Corrupt PNG File\n"},
+        {"x.jpg", "not a jpeg", "Corrupt JPG File\n"},
+        {"x.wmf", std::string(40, 'w'), "Not a Placeable Meta File\n"},
+        {"x.emf", std::string(120, 'e'), "Not an Enhanced Meta File\n"},
+        {"x.bmp", "BM short", "Bitmap is Corrupt\n"},
+        {"x.pgr", std::string("BM") + std::string(60, '\0'), "Bitmap is Corrupt\n"},
+    };
+    for (const BadFile& c : cases) {
+        write_file(runner.dir / c.name, {c.content.begin(), c.content.end()});
+        const ProcessResult r = convert({c.name, "out.bmp"});
+        EXPECT_EQ(r.exit_code, 1) << c.name;
+        EXPECT_EQ(r.err, c.message) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(runner.dir / "out.bmp")) << c.name;
+    }
+
+    const ProcessResult missing = convert({"absent.hgl", "out.bmp"});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "File " + runner.path("absent.hgl") + " Not Found\n");
+
+    write_file(runner.dir / "empty.hgl", {});
+    const ProcessResult empty = convert({"empty.hgl", "out.hgl"});
+    EXPECT_EQ(empty.exit_code, 1);
+    EXPECT_EQ(empty.err, "quelix-cli: no document in " + runner.path("empty.hgl") + "\n");
+}
+
+TEST_F(CliConvert, SaveRefusalsAndUsage) {
+    capture({"shot.bmp", "data.dat"});
+    ProcessResult r = convert({"shot.bmp", "shot.txt"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "No Tabular Data file to convert\n");
+    r = convert({"data.dat", "data.png"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Error converting display\n");
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"shot.bmp"}, {"--merge", "shot.bmp", "data.dat", "x.hgl"}, {"--merge", "a.hgl"}}) {
+        r = convert(args);
+        EXPECT_EQ(r.exit_code, 2) << args.back();
+        EXPECT_TRUE(r.err.starts_with("quelix-cli: ")) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace quelix::test
