@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 
+#include <QImage>
 #include <QProcess>
 
 #include <csignal>
@@ -18,7 +19,11 @@ namespace {
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
-enum class Kind { kBmp, kPng, kHpgl, kPgr, kTabular, kTabs, kS2p, kLog };
+enum class Kind { kBmp, kPng, kJpeg, kEmf, kWmf, kHpgl, kPgr, kTabular, kTabs, kS2p, kLog };
+
+// A plot or page rendered to a bitmap has the page's size.
+constexpr int kPageWidth = 1280;
+constexpr int kPageHeight = 1734;
 
 struct CaptureCase {
     const char* file;
@@ -35,6 +40,17 @@ void expect_kind(const std::vector<uint8_t>& bytes, Kind kind, const std::string
         break;
     case Kind::kPng:
         EXPECT_TRUE(starts_with(bytes, kPngSignature)) << file;
+        break;
+    case Kind::kJpeg:
+        EXPECT_TRUE(starts_with(bytes, "\xFF\xD8\xFF")) << file;
+        break;
+    case Kind::kEmf:
+        // EMR_HEADER, then the " EMF" signature at offset 40.
+        EXPECT_TRUE(starts_with(bytes, std::string_view("\x01\0\0\0", 4))) << file;
+        EXPECT_EQ(text.substr(40, 4), " EMF") << file;
+        break;
+    case Kind::kWmf:
+        EXPECT_TRUE(starts_with(bytes, "\xD7\xCD\xC6\x9A")) << file;  // the placeable key
         break;
     case Kind::kHpgl:
         EXPECT_TRUE(starts_with(bytes, "IN;")) << file;
@@ -74,6 +90,11 @@ TEST(CliCapture, EveryTypeIntoTheFormatsItsExtensionPicks) {
         {"data.TXT", {"--type", "tabular"}, Kind::kTabular},
         {"sweep.s2p", {}, Kind::kS2p},
         {"service.log", {}, Kind::kLog},
+        {"shot.jpg", {}, Kind::kJpeg},
+        {"shot.emf", {}, Kind::kEmf},
+        {"plot.emf", {"--type", "plot"}, Kind::kEmf},
+        {"plot.wmf", {"--type", "plot"}, Kind::kWmf},
+        {"page.emf", {"--type", "page"}, Kind::kEmf},
     };
     CliRunner runner;
     for (const CaptureCase& c : cases) {
@@ -81,6 +102,16 @@ TEST(CliCapture, EveryTypeIntoTheFormatsItsExtensionPicks) {
         EXPECT_EQ(r.exit_code, 0) << c.file << ": " << r.err;
         EXPECT_EQ(r.err, "") << c.file;
         expect_kind(runner.bytes(c.file), c.kind, c.file);
+    }
+    // A plot or page saved as an image is the rendered page.
+    for (const char* type : {"plot", "page"}) {
+        for (const char* extension : {".png", ".jpg", ".bmp"}) {
+            const std::string file = std::string("rendered-") + type + extension;
+            const ProcessResult r = runner.capture(sim, file, {"--type", type});
+            EXPECT_EQ(r.exit_code, 0) << file << ": " << r.err;
+            const QImage image(QString::fromStdString(runner.path(file)));
+            EXPECT_EQ(image.size(), QSize(kPageWidth, kPageHeight)) << file;
+        }
     }
     // Overrides stay out of the settings file unless asked.
     EXPECT_FALSE(std::filesystem::exists(runner.settings_path()));

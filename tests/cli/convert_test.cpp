@@ -51,6 +51,13 @@ TEST_F(CliConvert, RoundTripsKeepPixelsAndBytes) {
     ASSERT_EQ(convert({"plot.hgl", "again.hgl"}).exit_code, 0);
     EXPECT_EQ(runner.bytes("again.hgl"), runner.bytes("plot.hgl"));
 
+    // A plot saved as a metafile loads back as one (type 24) with the same picture.
+    ASSERT_EQ(convert({"plot.hgl", "plot.emf", "--save-settings"}).exit_code, 0);
+    ASSERT_EQ(convert({"plot.emf", "plot.png", "--save-settings"}).exit_code, 0);
+    EXPECT_NE(runner.cli({"settings"}).out.find("capture_type=24\n"), std::string::npos);
+    ASSERT_EQ(convert({"plot.hgl", "direct.png"}).exit_code, 0);
+    EXPECT_EQ(image("plot.png"), image("direct.png"));
+
     const ProcessResult tab = convert({"data.dat", "data.tab"});
     EXPECT_EQ(tab.exit_code, 0) << tab.err;
     EXPECT_NE(runner.text("data.tab").find("PNT\tFREQUENCY"), std::string::npos);
