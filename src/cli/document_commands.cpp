@@ -25,6 +25,8 @@ struct CliRun {
     explicit CliRun(const CommandContext& c) : context(c) {
         load_program_settings(state, context.settings_path);
         usage_error = apply_overrides(context.parser, state.settings);
+        // As the desktop does at start and after the Setup dialog.
+        apply_colour_scheme(state.plot.pen_colours, state.settings.colour_scheme);
         link_kind_for_protocol(state.settings.protocol, state.link.link_kind);
         apply_driver_library_options(state.link, context.libraries);
     }

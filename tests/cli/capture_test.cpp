@@ -117,6 +117,28 @@ TEST(CliCapture, EveryTypeIntoTheFormatsItsExtensionPicks) {
     EXPECT_FALSE(std::filesystem::exists(runner.settings_path()));
 }
 
+bool has_colour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() != c.green() || c.green() != c.blue()) return true;
+        }
+    return false;
+}
+
+TEST(CliCapture, TheColourSchemeReachesThePlotPens) {
+    SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    CliRunner runner;
+    ASSERT_EQ(runner.capture(sim, "bw.png", {"--type", "plot", "--scheme", "bw"}).exit_code, 0);
+    ASSERT_EQ(runner.capture(sim, "colour.png", {"--type", "plot", "--scheme", "colour"}).exit_code, 0);
+    const QImage bw(QString::fromStdString(runner.path("bw.png")));
+    const QImage colour(QString::fromStdString(runner.path("colour.png")));
+    ASSERT_FALSE(bw.isNull());
+    EXPECT_FALSE(has_colour(bw));
+    EXPECT_TRUE(has_colour(colour));
+}
+
 TEST(CliCapture, SaveSettingsKeepsTheTypeTheFileAskedFor) {
     SimProcess sim;
     ASSERT_TRUE(sim.ok()) << sim.error();
@@ -205,10 +227,8 @@ TEST(CliCapture, CtrlCAbortsAStalledReply) {
     const std::string log = runner.path("sim.log");
     SimProcess sim({"--fault", "stall", "--log", log});
     ASSERT_TRUE(sim.ok()) << sim.error();
-    std::vector<std::string> args{"capture", "-o", runner.path("shot.bmp"), "--settings", runner.settings_path()};
-    for (const std::string& a : CliRunner::link_options(sim.tcp_port())) args.push_back(a);
     QStringList qargs;
-    for (const std::string& a : args) qargs << QString::fromStdString(a);
+    for (const std::string& a : runner.capture_arguments(sim, "shot.bmp")) qargs << QString::fromStdString(a);
     QProcess cli;
     cli.start(QUELIX_CLI_PATH, qargs);
     ASSERT_TRUE(cli.waitForStarted());
@@ -252,10 +272,8 @@ TEST(CliCapture, ProgressLineOnlyOnATerminal) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     CliRunner runner;
     // Tabular data is written as it arrived, so the file's size is the block's.
-    std::vector<std::string> args{"capture", "-o", runner.path("data.dat"), "--settings", runner.settings_path()};
-    for (const std::string& a : CliRunner::link_options(sim.tcp_port())) args.push_back(a);
     int exit_code = -1;
-    const std::string shown = run_on_terminal(args, exit_code);
+    const std::string shown = run_on_terminal(runner.capture_arguments(sim, "data.dat"), exit_code);
     EXPECT_EQ(exit_code, 0) << shown;
     const std::string total = std::to_string(runner.bytes("data.dat").size());
     EXPECT_NE(shown.find("Received " + total + " of " + total + " bytes (100%)"), std::string::npos) << shown;
@@ -264,6 +282,22 @@ TEST(CliCapture, ProgressLineOnlyOnATerminal) {
     const ProcessResult piped = runner.capture(sim, "shot.bmp");
     EXPECT_EQ(piped.exit_code, 0);
     EXPECT_EQ(piped.err, "");
+}
+
+TEST(CliCapture, GpibThroughTheDriverLibraryNamedOnTheCommandLine) {
+    CliRunner runner;
+    const std::vector<std::string> gpib{"capture", "-o", runner.path("plot.hgl"), "--protocol", "gpib"};
+    std::vector<std::string> args = gpib;
+    args.insert(args.end(), {"--gpib-library", QUELIX_FAKE_GPIB_PATH});
+    ProcessResult r = runner.cli(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    expect_kind(runner.bytes("plot.hgl"), Kind::kHpgl, "plot.hgl");
+
+    args = gpib;
+    args.push_back("--gpib-library=" + runner.path("absent.so"));
+    r = runner.cli(args);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Can't Find GPIB Board\n");
 }
 
 }  // namespace

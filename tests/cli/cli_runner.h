@@ -22,17 +22,20 @@ public:
         return run_process(QUELIX_CLI_PATH, args);
     }
 
-    // capture -o NAME over TCP to the simulator, with the extra options.
-    ProcessResult capture(const SimProcess& sim, const std::string& name, std::vector<std::string> extra = {}) const {
-        std::vector<std::string> args{"capture", "-o", path(name)};
-        const std::vector<std::string> link = link_options(sim.tcp_port());
-        args.insert(args.end(), link.begin(), link.end());
+    // The arguments of capture -o NAME over TCP to the simulator, with the
+    // extra options and the settings file.
+    std::vector<std::string> capture_arguments(const SimProcess& sim, const std::string& name,
+                                               const std::vector<std::string>& extra = {}) const {
+        std::vector<std::string> args{"capture",   "-o",   path(name), "--protocol", "tcp", "--ip",
+                                      "127.0.0.1", "--port", std::to_string(sim.tcp_port())};
         args.insert(args.end(), extra.begin(), extra.end());
-        return cli(args);
+        args.insert(args.end(), {"--settings", settings_path()});
+        return args;
     }
 
-    static std::vector<std::string> link_options(int port) {
-        return {"--protocol", "tcp", "--ip", "127.0.0.1", "--port", std::to_string(port)};
+    ProcessResult capture(const SimProcess& sim, const std::string& name,
+                          const std::vector<std::string>& extra = {}) const {
+        return run_process(QUELIX_CLI_PATH, capture_arguments(sim, name, extra));
     }
 
     std::string path(const std::string& name) const { return (dir / name).string(); }
