@@ -41,11 +41,6 @@ std::filesystem::path settings_path_from(const QCommandLineParser& parser) {
     return default_settings_path(QCoreApplication::applicationDirPath().toStdString());
 }
 
-int usage_error(const std::string& text) {
-    std::fprintf(stderr, "quelix-cli: %s\n", text.c_str());
-    return kExitUsage;
-}
-
 int print_settings(const QCommandLineParser& parser, const std::filesystem::path& path) {
     Settings settings = start_settings();
     load_settings(settings, path);
@@ -68,6 +63,11 @@ void add_options(QCommandLineParser& parser) {
 }
 
 }  // namespace
+
+int usage_error(const std::string& text) {
+    std::fprintf(stderr, "quelix-cli: %s\n", text.c_str());
+    return kExitUsage;
+}
 
 int run_cli(int argc, char** argv) {
     qInstallMessageHandler(drop_qt_chatter);

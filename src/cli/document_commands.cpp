@@ -24,7 +24,7 @@ namespace {
 struct CliRun {
     explicit CliRun(const CommandContext& c) : context(c) {
         load_program_settings(state, context.settings_path);
-        usage_error = apply_overrides(context.parser, state.settings);
+        override_error = apply_overrides(context.parser, state.settings);
         // As the desktop does at start and after the Setup dialog.
         apply_colour_scheme(state.plot.pen_colours, state.settings.colour_scheme);
         link_kind_for_protocol(state.settings.protocol, state.link.link_kind);
@@ -40,13 +40,8 @@ struct CliRun {
     const CommandContext& context;
     CliHost host;
     ProgramState state{host};
-    std::string usage_error;
+    std::string override_error;
 };
-
-int report_usage(const std::string& text) {
-    std::fprintf(stderr, "quelix-cli: %s\n", text.c_str());
-    return kExitUsage;
-}
 
 bool loads_as_plot(const std::filesystem::path& path) { return load_type_for(path.string()) == kCapturePlot; }
 
@@ -79,9 +74,9 @@ void continue_trace_pens(ProgramState& state) {
 int run_capture(const CommandContext& context, const std::filesystem::path& output) {
     CliRun run(context);
     ProgramState& state = run.state;
-    if (!run.usage_error.empty()) return report_usage(run.usage_error);
+    if (!run.override_error.empty()) return usage_error(run.override_error);
     const bool merge = context.parser.isSet("merge");
-    if (merge && !loads_as_plot(output)) return report_usage("--merge needs a plot file (.hgl) to write");
+    if (merge && !loads_as_plot(output)) return usage_error("--merge needs a plot file (.hgl) to write");
 
     const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
     if (merge && std::filesystem::exists(output)) {
@@ -112,12 +107,12 @@ int run_capture(const CommandContext& context, const std::filesystem::path& outp
 int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files) {
     CliRun run(context);
     ProgramState& state = run.state;
-    if (!run.usage_error.empty()) return report_usage(run.usage_error);
+    if (!run.override_error.empty()) return usage_error(run.override_error);
     const bool merge = context.parser.isSet("merge");
     const std::span<const std::filesystem::path> inputs(files.data(), files.size() - 1);
     if (merge)
         for (const std::filesystem::path& in : inputs)
-            if (!loads_as_plot(in)) return report_usage("--merge takes plot files (.hgl): " + in.string());
+            if (!loads_as_plot(in)) return usage_error("--merge takes plot files (.hgl): " + in.string());
 
     const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
     state.settings.multiple_hpgl_traces = merge ? 1 : 0;
