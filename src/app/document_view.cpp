@@ -14,8 +14,6 @@ namespace quelix {
 
 namespace {
 
-bool is_text_type(uint16_t type) { return type == 25 || type == 26 || type == 28; }
-
 // A scroll bar's action as the text view's scroll request code.
 int scroll_code(int action) {
     switch (action) {
@@ -67,7 +65,7 @@ DocumentView::DocumentView(ProgramState& state, QWidget* parent)
 
 DocumentView::~DocumentView() { state_.text_view.attach(nullptr, kStartCharacterWidth, kStartLineHeight); }
 
-bool DocumentView::showing_text() const { return is_text_type(state_.document_type); }
+bool DocumentView::showing_text() const { return is_text_document(state_.document_type); }
 
 // Ordinary painting is off while busy; the next paint shows the text.
 void DocumentView::draw_piece_now(int, const TextPiece&) { viewport()->update(); }

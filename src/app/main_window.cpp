@@ -39,8 +39,6 @@ namespace {
 constexpr int kLeft = 100, kTop = 100, kWidth = 650, kHeight = 525;
 constexpr int kDocumentCommands[] = {kCmdSave, kCmdCopy, kCmdPrint};
 
-bool is_text_document(uint16_t type) { return type == 25 || type == 26 || type == 28; }
-
 }  // namespace
 
 MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_file, Host* host,

@@ -47,6 +47,11 @@ enum CaptureType : uint16_t {
     kCaptureServiceLog = 28,
 };
 
+// Tabular data, S2P data and service logs are shown, printed and copied as text.
+inline bool is_text_document(uint16_t type) {
+    return type == kCaptureTabular || type == kCaptureS2p || type == kCaptureServiceLog;
+}
+
 enum ColourScheme : uint16_t {
     kSchemeBlackOnWhite = 30,
     kSchemeColourOnWhite = 31,
