@@ -15,10 +15,6 @@ bool is_graphics_type(uint16_t type) {
     return type == kCaptureBitmap || type == kCapturePlot || type == kCapturePrinterGraphics;
 }
 
-bool is_text_type(uint16_t type) {
-    return type == kCaptureTabular || type == kCaptureS2p || type == kCaptureServiceLog;
-}
-
 }  // namespace
 
 uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
@@ -38,7 +34,7 @@ uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
             return code;
         case kSaveTxt:
         case kSaveTab:
-            return is_text_type(capture_type) ? capture_type : uint16_t{kCaptureTabular};
+            return is_text_document(capture_type) ? capture_type : uint16_t{kCaptureTabular};
         default:
             return capture_type;
     }

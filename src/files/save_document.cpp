@@ -27,10 +27,6 @@ int save_filter_for(uint16_t capture_type) {
     }
 }
 
-bool is_text_type(uint16_t capture_type) {
-    return capture_type == kCaptureTabular || capture_type == kCaptureS2p || capture_type == kCaptureServiceLog;
-}
-
 }  // namespace
 
 std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16_t code) {
@@ -57,7 +53,7 @@ int save_document_to(ProgramState& state, const std::filesystem::path& path) {
         report_failure(state.host, "No active metafile to save");
         return 0;
     }
-    if ((code == kSaveTxt || code == kSaveTab) && !is_text_type(state.settings.capture_type)) {
+    if ((code == kSaveTxt || code == kSaveTab) && !is_text_document(state.settings.capture_type)) {
         report_failure(state.host, "No Tabular Data file to convert");
         return 0;
     }
