@@ -81,9 +81,12 @@ void trace(std::string& out, const TwoPort& device) {
     };
     out += "SP2;PU;";
     out += format("PA%d,%d;PD;PA", x_of(0), trace_y(to_db(data[0])));
+    // Sixteen points a line, each line a whole PA command: a line end closes
+    // a plotter's parameter list.
     for (std::size_t i = 1; i < n; ++i) {
-        out += format(i > 1 ? ",%d,%d" : "%d,%d", x_of(i), trace_y(to_db(data[i])));
-        if (i % 16 == 0 && i + 1 < n) out += "\n";
+        const bool starts_command = (i - 1) % 16 == 0;
+        out += format(starts_command ? "%d,%d" : ",%d,%d", x_of(i), trace_y(to_db(data[i])));
+        if (i % 16 == 0 && i + 1 < n) out += ";\nPA";
     }
     out += ";PU;\n";
     // Marker 1 nearest the filter's centre: a triangle drawn as a

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <set>
@@ -199,17 +200,22 @@ TEST(SimEngine, PlotHoldsWhatAnAnalyserPlotterSends) {
         EXPECT_EQ(plot.find('\x03') != std::string::npos, true);
         EXPECT_EQ(plot.find(kLogoSignature) != std::string::npos, family >= 2);
         // The data trace: one pen-2 span ending at the next pen selection,
-        // with all N points as PA pairs (the first before the PD).
+        // with all N points as PA pairs (the first before the PD), each line
+        // a whole command, since a line end closes a parameter list.
         std::size_t span = plot.find("SP2;");
         ASSERT_NE(span, std::string::npos);
         std::size_t span_end = plot.find("SP", span + 1);
         std::string trace = plot.substr(span, span_end - span);
         std::size_t pd = trace.find("PD;PA");
         ASSERT_NE(pd, std::string::npos);
-        std::string list = trace.substr(pd + 5, trace.find(';', pd + 5) - pd - 5);
-        int commas = 0;
-        for (char c : list) commas += c == ',';
-        EXPECT_EQ(commas + 1, 2 * (points - 1));
+        const std::string drawn = trace.substr(pd + 3, trace.find(";PU;", pd) - pd - 3);
+        int numbers = 0;
+        for (std::size_t at = drawn.find("PA"); at != std::string::npos; at = drawn.find("PA", at + 2)) {
+            const std::string list = drawn.substr(at + 2, drawn.find(';', at) - at - 2);
+            numbers += 1 + static_cast<int>(std::count(list.begin(), list.end(), ','));
+        }
+        EXPECT_EQ(numbers, 2 * (points - 1));
+        EXPECT_EQ(plot.find("\n,"), std::string::npos);
     }
 }
 
