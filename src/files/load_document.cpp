@@ -31,14 +31,8 @@ struct FileChoice {
 };
 
 std::optional<FileChoice> run_open_dialog(ProgramState& state) {
-    const FilterList list = load_filter_list(kFilterLoad);
-    FileDialogRequest request;
-    request.kind = FileDialogKind::open;
-    request.title = file_dialog_title(kLoadTitle);
-    request.filters = list.filters;
-    request.filter_index = state.file_dialogs.load_filter_index;
-    request.initial_directory = field_text(state.settings.last_directory);
-    request.file_name = state.file_dialogs.file_name;
+    const FileDialogRequest request = document_dialog_request(state, FileDialogKind::open, kLoadTitle, kFilterLoad,
+                                                              state.file_dialogs.load_filter_index);
     const std::optional<FileDialogAnswer> answer = state.host.choose_file(request);
     if (!answer) return std::nullopt;
     state.file_dialogs.load_filter_index = answer->filter_index;

@@ -2,6 +2,7 @@
 // program state, and what a chosen name changes in it.
 #pragma once
 
+#include "core/file_dialog.h"
 #include "files/filter_lists.h"
 
 #include <optional>
@@ -14,6 +15,12 @@ struct ProgramState;
 
 // The main window's title followed by `suffix`.
 std::string file_dialog_title(std::string_view suffix);
+
+// The request of the Load, Save and Download dialogs: the title after the
+// main window's, filter text `filter_number`, the shared name buffer and
+// last_directory.
+FileDialogRequest document_dialog_request(const ProgramState& state, FileDialogKind kind, std::string_view title_suffix,
+                                          int filter_number, int filter_index);
 
 // The save dialog with filter text `filter_number`. On a choice: a name
 // without "." gets the chosen filter's extension, last_directory and the
