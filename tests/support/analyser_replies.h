@@ -3,6 +3,13 @@
 #pragma once
 
 #include "engine/engine.h"
+#include "link/command_io.h"
+#include "link/link_context.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include <string_view>
 #include <vector>
@@ -27,6 +34,29 @@ inline std::string simulated_identity(int family) {
     sim::Model model;
     model.family = family;
     return sim::identity_reply(model);
+}
+
+// Asks the analyser at address 6 on an open link for its identity and each
+// capture kind's data, checking every reply against the simulated one.
+// Returns how many kinds the family answered.
+inline int expect_every_capture_kind(LinkContext& ctx, int family) {
+    EXPECT_EQ(send_command(ctx, 6, "OID"), 0);
+    char line[128];
+    const int32_t count = read_reply_line(ctx, 6, line);
+    EXPECT_EQ(std::string(line, static_cast<std::size_t>(std::max(count, 0))), simulated_identity(family));
+    int kinds = 0;
+    for (const char* command : kCaptureDataCommands) {
+        const std::vector<uint8_t> expected = simulated_block(family, command);
+        if (expected.empty()) continue;
+        ++kinds;
+        EXPECT_EQ(send_command(ctx, 6, command), 0) << command;
+        std::vector<uint8_t> block;
+        // The block's storage may run past its length.
+        EXPECT_EQ(ibnyinput(ctx, 6, block), static_cast<int32_t>(expected.size())) << command;
+        EXPECT_TRUE(block.size() >= expected.size() && std::equal(expected.begin(), expected.end(), block.begin()))
+            << command;
+    }
+    return kinds;
 }
 
 }  // namespace quelix::test

@@ -75,20 +75,7 @@ TEST_F(VisaTransport, EveryCaptureKindsDataComesBackOverVxi11) {
     test::SimProcess sim({"--vxi11", "--family", "3"});
     ASSERT_TRUE(sim.ok()) << sim.error();
     ASSERT_EQ(open_capture_link(ctx), 0);
-    ASSERT_EQ(send_command(ctx, 6, "OID"), 0);
-    char line[128];
-    const int32_t count = read_reply_line(ctx, 6, line);
-    EXPECT_EQ(std::string(line, static_cast<std::size_t>(count)), test::simulated_identity(3));
-    int kinds = 0;
-    for (const char* command : test::kCaptureDataCommands) {
-        const std::vector<uint8_t> expected = test::simulated_block(3, command);
-        if (expected.empty()) continue;
-        ++kinds;
-        ASSERT_EQ(send_command(ctx, 6, command), 0) << command;
-        std::vector<uint8_t> block;
-        ASSERT_EQ(ibnyinput(ctx, 6, block), static_cast<int32_t>(expected.size())) << command;
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), block.begin())) << command;
-    }
+    const int kinds = test::expect_every_capture_kind(ctx, 3);
     EXPECT_GE(kinds, 5);
     close_link(ctx);
     EXPECT_TRUE(host.messages.empty());
