@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -38,14 +39,19 @@ std::unique_ptr<UdpFrontEnd> UdpFrontEnd::open(const std::string& host, int port
         return nullptr;
     }
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    // The client binds the same port on the wildcard address (it expects the
+    // answers there); with reuse on both sides the two can share one machine
+    // when the simulator listens on another loopback address.
+    int on = 1;
+    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         error = "cannot bind UDP " + host + ":" + std::to_string(port);
         if (fd >= 0) close(fd);
         return nullptr;
     }
     socklen_t length = sizeof address;
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    return std::unique_ptr<UdpFrontEnd>(new UdpFrontEnd(fd, ntohs(address.sin_port)));
+    return std::unique_ptr<UdpFrontEnd>(new UdpFrontEnd(fd, address));
 }
 
 UdpFrontEnd::~UdpFrontEnd() { close(fd_); }
@@ -58,6 +64,17 @@ void UdpFrontEnd::on_readable(Engine& engine, const Faults& faults, const Sessio
     ssize_t n = recvfrom(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
                          &from_length);
     if (n <= 0) return;
+    // A client bound to our own address and port sends from it, and our
+    // replies to it would come back to us: it cannot be served.
+    if (from.sin_addr.s_addr == address_.sin_addr.s_addr && from.sin_port == address_.sin_port) {
+        if (!warned_shared_address_) {
+            std::fprintf(stderr, "quelix-sim: a UDP client shares %s:%d with the simulator and cannot get replies;"
+                         " start the simulator on another address, e.g. --host 127.0.0.2\n",
+                         inet_ntoa(address_.sin_addr), port());
+            warned_shared_address_ = true;
+        }
+        return;
+    }
 
     std::string key(reinterpret_cast<const char*>(&from.sin_addr), sizeof from.sin_addr);
     key.append(reinterpret_cast<const char*>(&from.sin_port), sizeof from.sin_port);

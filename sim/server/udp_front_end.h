@@ -6,6 +6,7 @@
 #include "server/stop_signal.h"
 
 #include <map>
+#include <netinet/in.h>
 #include <memory>
 #include <string>
 
@@ -25,12 +26,12 @@ public:
     UdpFrontEnd(const UdpFrontEnd&) = delete;
     UdpFrontEnd& operator=(const UdpFrontEnd&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return ntohs(address_.sin_port); }
     int poll_fd() const { return fd_; }
     void on_readable(Engine& engine, const Faults& faults, const Session::LineObserver& on_line, StopSignal& stop);
 
 private:
-    UdpFrontEnd(int fd, int port) : fd_(fd), port_(port) {}
+    UdpFrontEnd(int fd, const sockaddr_in& address) : fd_(fd), address_(address) {}
 
     struct Peer {
         std::unique_ptr<Session> session;
@@ -38,7 +39,8 @@ private:
     };
 
     int fd_;
-    int port_;
+    sockaddr_in address_;  // as bound
+    bool warned_shared_address_ = false;
     uint64_t clock_ = 0;
     std::map<std::string, Peer> peers_;  // keyed by the sender's address bytes
 };

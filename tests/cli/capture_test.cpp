@@ -169,6 +169,31 @@ TEST(CliCapture, MergedRunsTakeSuccessivePens) {
     EXPECT_EQ(count_of(plot, "SP2"), 1u);
 }
 
+// UDP on one machine: the simulator listens on another loopback address,
+// with address reuse, so the tool can bind the same port for the answers.
+// What comes over UDP is what the same simulator sends over TCP.
+TEST(CliCapture, PlotAndBitmapOverUdpFromTheSimulator) {
+    SimProcess sim({"--host", "127.0.0.2", "--udp-port", "0"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ASSERT_GT(sim.udp_port(), 0);
+    CliRunner runner;
+    const Kind kinds[] = {Kind::kHpgl, Kind::kBmp};
+    const char* files[] = {"plot.hgl", "shot.bmp"};
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const std::string file = files[i];
+        SCOPED_TRACE(file);
+        ProcessResult r = runner.cli({"capture", "-o", runner.path("udp-" + file), "--protocol", "udp", "--ip",
+                                      "127.0.0.2", "--udp-port", std::to_string(sim.udp_port())});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        expect_kind(runner.bytes("udp-" + file), kinds[i], file);
+        r = runner.cli({"capture", "-o", runner.path(file), "--protocol", "tcp", "--ip", "127.0.0.2", "--port",
+                        std::to_string(sim.tcp_port())});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(runner.bytes("udp-" + file), runner.bytes(file));
+    }
+}
+
 TEST(CliCapture, ExitStatusAndMessagesOfFailures) {
     SimProcess bad_greeting({"--fault", "bad-greeting"});
     ASSERT_TRUE(bad_greeting.ok()) << bad_greeting.error();

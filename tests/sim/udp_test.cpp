@@ -51,5 +51,30 @@ TEST(SimUdp, CarriesAWholeBitmap) {
     EXPECT_EQ(all.size(), 8u + 921654 + 1);
 }
 
+// A client bound to the simulator's own address and port sends from it, so
+// the simulator cannot answer it: it says how to set up instead.
+TEST(SimUdp, AClientOnTheSimulatorsOwnAddressIsToldToUseAnother) {
+    SimProcess sim({"--udp-port", "0"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(sim.udp_port()));
+    // The simulator shares its port, as the capture's bind needs.
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < 2; ++i) sendto(fd, "OID\n", 4, 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    pollfd p{fd, POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 500), 0) << "no reply";
+    close(fd);
+    EXPECT_EQ(sim.stop(), 0);
+    EXPECT_EQ(sim.standard_error(), "quelix-sim: a UDP client shares 127.0.0.1:" + std::to_string(sim.udp_port()) +
+                                        " with the simulator and cannot get replies; start the simulator on another"
+                                        " address, e.g. --host 127.0.0.2\n");
+}
+
 }  // namespace
 }  // namespace quelix::test

@@ -47,6 +47,8 @@ public:
     const std::string& error() const { return error_; }
     int tcp_port() const { return tcp_port_; }
     int udp_port() const { return udp_port_; }  // -1 without UDP
+    // What the simulator has written to stderr since the last call.
+    std::string standard_error() { return process_.readAllStandardError().toStdString(); }
 
     // Asks the simulator to stop (SIGTERM) and returns its exit code, or -1
     // when it had to be killed.
