@@ -13,9 +13,10 @@ namespace {
 enum Ink : uint8_t {
     kBackground, kText, kData, kMenu, kLayout, kGraticule, kSecondTrace, kKeyFace, kMarker,
     kInkCount,
-    kShadeFirst = 16,  // family 3 shades its soft keys with a gradient
+    kShadeFirst = 16,  // family 3 shades its soft keys and status bar with a gradient
 };
 constexpr int kShades = 32;
+constexpr int kStatusBarHeight = 24;
 constexpr int kDivisionsX = 10;
 constexpr int kDivisionsY = 8;
 constexpr double kDbPerDivision = 10.0;
@@ -167,6 +168,14 @@ Screen render_screen(const Model& model, const TwoPort& device, BitmapScheme sch
     r.text(g.x, g.y + g.h + 10, ("START " + grouped_frequency(f.front())).c_str(), kText);
     std::string stop = "STOP " + grouped_frequency(f.back());
     r.text(g.x + g.w - 6 * static_cast<int>(stop.size()), g.y + g.h + 10, stop, kText);
+    // Family 3 shades its status bar too, so even the printed-page bitmap
+    // (no soft keys) has more colours than a 4-bit bitmap can hold.
+    if (large) {
+        for (int row = 0; row < kStatusBarHeight; ++row) {
+            r.fill(0, height - kStatusBarHeight - 2 + row, width, 1,
+                   static_cast<uint8_t>(kShadeFirst + row * kShades / kStatusBarHeight));
+        }
+    }
     r.text(g.x, height - 20, (model_name(model) + "  " + firmware_text(model)).c_str(), kLayout);
 
     if (area == ScreenArea::whole) draw_soft_keys(r, model, width - keys_w - 8, g.y, keys_w, large ? 56 : 44);

@@ -75,6 +75,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BitmapCase{"FileHeaderOnly", as_text(small_bitmap()).substr(0, 14), -1}),
     [](const auto& info) { return info.param.name; });
 
+// Six colours in an 8-bit bitmap: 4 bits would hold them.
+std::vector<uint8_t> six_colour_bitmap() {
+    std::vector<uint8_t> image = make_bmp_image({.width = 8, .height = 4, .bit_count = 8, .colours = 256});
+    const DibInfo info = parse_dib(image);
+    for (std::size_t i = info.bits; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i % 6);
+    return image;
+}
+
+class FewColourBitmap : public CaptureTest, public ::testing::WithParamInterface<int> {};
+
+// Families other than 3 get such a bitmap reduced to 4 bits; family 3
+// keeps its bitmaps as they come.
+TEST_P(FewColourBitmap, IsReducedExceptOnFamily3) {
+    const int family = GetParam();
+    sim::Engine analyser(sim_model(family));
+    std::vector<ServerStep> steps;
+    const std::vector<std::string> identity = family == 3 ? std::vector<std::string>{"OID", "OEID"}
+                                                          : std::vector<std::string>{"OID"};
+    for (const std::string& query : identity) {
+        steps.insert(steps.end(), {read_line(), send_bytes(analyser.respond(query).at(0).text + "\n")});
+    }
+    steps.insert(steps.end(), {read_line(), send_bytes(block_of(as_text(six_colour_bitmap())))});
+    ScriptedAnalyser server(steps);
+    state.settings.tcp_port = server.port();
+    set_capture(kCaptureBitmap, kSchemeBlackOnWhite);
+    ASSERT_GT(capture(state), 0) << testing::PrintToString(host.messages);
+    const DibInfo info = parse_dib(state.document.bytes());
+    EXPECT_EQ(info.bit_count, family == 3 ? 8 : 4);
+    EXPECT_EQ(info.width, 8);
+    EXPECT_EQ(info.height, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FewColourBitmap, ::testing::Values(1, 3),
+                         [](const auto& info) { return "Family" + std::to_string(info.param); });
+
 struct SchemeCase {
     uint16_t capture_type;
     uint16_t scheme_before;

@@ -67,6 +67,7 @@ TEST(SimEngine, IdentityRepliesNameFamilyAndFirmware) {
         {3, "V3.1.4", "KX840", "V3.1.4"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("family " + std::to_string(c.family) + " " + c.firmware);
         Engine engine(model_of(c.family, 51, c.firmware));
         std::string id = only_line(engine.respond("OID"));
         EXPECT_EQ(id.rfind(c.prefix, 0), 0u) << id;
@@ -134,7 +135,7 @@ TEST(SimEngine, BitmapsHaveTheDepthAndColoursOfTheirScheme) {
     const Case cases[] = {
         {1, "BMPC; OBMP", 8, 5, 16},   {1, "BMPB; OBMP", 8, 2, 2},   {1, "BMPT; OBMP", 24, 0, 0},
         {0, "BMPC; OBMP", 8, 5, 16},   {2, "BMPB; OBMP", 8, 2, 2},   {3, "BMPC; OBMP", 8, 17, 256},
-        {3, "BMPB; OBMP", 8, 17, 256}, {3, "BMPC; OBMPA", 8, 5, 256}, {3, "BMPB; OBMPA", 8, 2, 256},
+        {3, "BMPB; OBMP", 8, 17, 256}, {3, "BMPC; OBMPA", 8, 17, 256}, {3, "BMPB; OBMPA", 8, 17, 256},
         {3, "BMPT; OBMP", 24, 0, 0},
     };
     for (const Case& c : cases) {
@@ -276,6 +277,20 @@ TEST(SimEngine, SameSeedSameBytesOtherSeedOtherDevice) {
     }
     EXPECT_NE(Engine(a).handle_line("FMB; OS21C"), Engine(b).handle_line("FMB; OS21C"));
     EXPECT_NE(Engine(a).handle_line("OID"), Engine(b).handle_line("OID"));  // serial number
+}
+
+// Tuning moves the filter along the sweep by that share of the sweep's
+// centre, on top of what the seed does; the plotted trace moves with it.
+TEST(SimEngine, TuningMovesTheFilter) {
+    Model centred = model_of(1, 101);
+    for (const double percent : {-6.0, 6.0, 20.0}) {
+        SCOPED_TRACE(percent);
+        Model tuned = centred;
+        tuned.tune_percent = percent;
+        EXPECT_NEAR(TwoPort(tuned).centre_hz() - TwoPort(centred).centre_hz(), 2e9 * percent / 100, 1.0);
+        EXPECT_NE(Engine(tuned).handle_line("OHGL"), Engine(centred).handle_line("OHGL"));
+        EXPECT_EQ(Engine(tuned).handle_line("OID"), Engine(centred).handle_line("OID"));
+    }
 }
 
 TEST(SimEngine, BlocksCarryDefiniteLengthHeaders) {
