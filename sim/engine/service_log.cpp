@@ -102,7 +102,7 @@ std::string service_log(const Model& model, bool formatted) {
             if (i > 0) out += '\f';
             out += heading(model, page++);
         }
-        out += format("%5zu   %s   %s   %-6s   ", i + 1, report_date(e.when).c_str(), report_time(e.when).c_str(),
+        out += format("%-5zu   %s   %s   %-6s   ", i + 1, report_date(e.when).c_str(), report_time(e.when).c_str(),
                       code.c_str()) +
                event_text(e) + "\r\n";
     }

@@ -49,7 +49,7 @@ Section frequency_section(const Model& model, const TwoPort& device) {
     const auto& s21 = device.trace(kS21, model.corrected);
     const auto& s11 = device.trace(kS11, model.corrected);
     for (std::size_t i = 0; i < f.size(); ++i) {
-        s.data.push_back(format("%4zu   %14.6f   %10.3f   %10.2f   %10.3f   %10.2f", i + 1, f[i] / 1e6, to_db(s21[i]),
+        s.data.push_back(format("%-4zu   %14.6f   %10.3f   %10.2f   %10.3f   %10.2f", i + 1, f[i] / 1e6, to_db(s21[i]),
                                 to_degrees(s21[i]), to_db(s11[i]), to_degrees(s11[i])));
     }
     s.notes = {marker_note(device, kS21)};
@@ -66,7 +66,7 @@ Section distance_section(const Model& model, const TwoPort& device, int points) 
     s.units = "#                           (dB)";
     auto points_out = to_time_domain(device.frequencies(), device.trace(kS11, model.corrected), start_s, stop_s, points);
     for (std::size_t i = 0; i < points_out.size(); ++i) {
-        s.data.push_back(format("%4zu   %14s   %10.3f", i + 1,
+        s.data.push_back(format("%-4zu   %14s   %10.3f", i + 1,
                                 distance(reflection_distance_m(points_out[i].seconds)).c_str(),
                                 to_db(points_out[i].response)));
     }
@@ -81,7 +81,7 @@ Section time_section(const Model& model, const TwoPort& device, int points) {
     s.units = "#                           (dB)";
     auto points_out = to_time_domain(device.frequencies(), device.trace(kS21, model.corrected), -2e-9, 18e-9, points);
     for (std::size_t i = 0; i < points_out.size(); ++i) {
-        s.data.push_back(format("%4zu   %14s   %10.3f", i + 1, engineering(points_out[i].seconds, "s").c_str(),
+        s.data.push_back(format("%-4zu   %14s   %10.3f", i + 1, engineering(points_out[i].seconds, "s").c_str(),
                                 to_db(points_out[i].response)));
     }
     return s;
@@ -99,7 +99,7 @@ Section power_section(const Model& model, const TwoPort& device) {
     for (int i = 0; i < kPowerSteps; ++i) {
         double dbm = kPowerStartDbm + (kPowerStopDbm - kPowerStartDbm) * i / (kPowerSteps - 1);
         double drive = (dbm - kPowerStartDbm) / (kPowerStopDbm - kPowerStartDbm);
-        s.data.push_back(format("%7.2f   %10.3f   %10.2f", dbm, to_db(at_centre) - 0.4 * std::pow(drive, 4),
+        s.data.push_back(format("%-7.2f   %10.3f   %10.2f", dbm, to_db(at_centre) - 0.4 * std::pow(drive, 4),
                                 to_degrees(at_centre) + 1.5 * std::pow(drive, 3)));
     }
     s.notes = {format("! COMPRESSION 0.1 dB AT %.2f dBm", kPowerStartDbm + 0.7 * (kPowerStopDbm - kPowerStartDbm))};

@@ -86,7 +86,7 @@ TEST(SimTextDocuments, TabularDataOfOlderFamiliesHasMarkedPagesAndRepeatedHeader
     EXPECT_EQ(shown.lines[2].substr(0, 6), "MODEL:");
     EXPECT_EQ(shown.lines[2].substr(shown.lines[2].size() - 14), "        PAGE 1") << shown.lines[2];
     EXPECT_EQ(shown.lines_starting("PNT"), 3u);
-    EXPECT_EQ(shown.lines_starting(" 120 "), 1u);
+    EXPECT_EQ(shown.lines_starting("120 "), 1u);
 
     // In the spreadsheet form prose goes and distances come out in cm.
     std::string excel = shown.excel();

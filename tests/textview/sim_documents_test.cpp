@@ -49,6 +49,18 @@ int count_data_rows(const Lines& lines) {
     return rows;
 }
 
+// The cells of an exported row.
+Lines cells_of(const std::string& row) {
+    Lines cells;
+    std::size_t start = 0;
+    for (std::size_t tab = row.find('\t'); tab != std::string::npos; tab = row.find('\t', start)) {
+        cells.push_back(row.substr(start, tab - start));
+        start = tab + 1;
+    }
+    cells.push_back(row.substr(start));
+    return cells;
+}
+
 Lines source_lines(const std::string& text) {
     Lines lines;
     std::size_t start = 0;
@@ -116,11 +128,21 @@ TEST(SimDocuments, TabularDataOfEveryFamily) {
         EXPECT_EQ(count_data_rows(rows_out), rows);
         int rewritten = 0;
         int unit_cells = 0;
+        std::size_t section_cells = 0;  // of the first data row under the current column titles
         for (const std::string& line : rows_out) {
             EXPECT_TRUE(is_data_row(line) || line.starts_with("PNT\t") || line.starts_with("#\t") ||
                         (family == 3 && line.starts_with("POWER\t")))
                 << line;
-            if (!is_data_row(line)) continue;
+            if (!is_data_row(line)) {
+                section_cells = 0;
+                continue;
+            }
+            // The point number (or power) in the first cell, every row of a
+            // section as wide as the first: a spreadsheet gets straight columns.
+            const std::size_t cells = cells_of(line).size();
+            EXPECT_NE(line[0], '\t') << line;
+            if (section_cells == 0) section_cells = cells;
+            EXPECT_EQ(cells, section_cells) << line;
             unit_cells += line.find("\tmm") != std::string::npos || line.find("\tns") != std::string::npos ? 1 : 0;
             rewritten += line.find("e+0") != std::string::npos || line.find("e-0") != std::string::npos ? 1 : 0;
         }
@@ -191,7 +213,16 @@ TEST(SimDocuments, ServiceLogsBothForms) {
         for (const std::string& line : rows) {
             EXPECT_EQ(line.find("  "), std::string::npos) << line;
             if (is_entry(line)) {
-                EXPECT_GE(std::count(line.begin(), line.end(), '\t'), 4) << line;
+                // Number, date, time and code in the first four cells, the
+                // words of the text after them.
+                const Lines cells = cells_of(line);
+                ASSERT_GE(cells.size(), 5u) << line;
+                EXPECT_TRUE(!cells[0].empty() && is_digit(cells[0][0])) << line;
+                EXPECT_EQ(cells[1].size(), 10u) << line;
+                EXPECT_EQ(cells[1][2], '/') << line;
+                EXPECT_EQ(cells[2].size(), 8u) << line;
+                EXPECT_EQ(cells[2][2], ':') << line;
+                EXPECT_TRUE(cells[3].starts_with('I') || cells[3].starts_with('W') || cells[3].starts_with('E')) << line;
             }
         }
     }
