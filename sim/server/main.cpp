@@ -76,7 +76,7 @@ int serve(const ServerOptions& options) {
     while (!stop.requested()) {
         fds = {{stop.fd(), POLLIN, 0}, {tcp->poll_fd(), POLLIN, 0}, {udp ? udp->poll_fd() : -1, POLLIN, 0}};
         if (vxi11) vxi11->add_poll_fds(fds);
-        if (poll(fds.data(), fds.size(), -1) < 0) {
+        if (poll(fds.data(), fds.size(), vxi11 ? vxi11->poll_timeout_ms() : -1) < 0) {
             if (errno == EINTR) continue;
             break;
         }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <map>
 #include <thread>
@@ -29,6 +30,14 @@ struct Vxi11Server::Impl {
         std::string input;
         std::deque<Reply> replies;
     };
+    // A device_read waiting for its reply; answered later on its transport,
+    // which keeps the call's transaction id while its client waits.
+    struct PendingRead {
+        SVCXPRT* transport = nullptr;
+        int fd = -1;
+        DeviceReadParms parms;
+        Clock::time_point deadline;
+    };
 
     explicit Impl(Vxi11Server& s) : server(s) {}
 
@@ -37,6 +46,8 @@ struct Vxi11Server::Impl {
     SVCXPRT* abort = nullptr;
     std::map<int32_t, Link> links;
     int32_t next_lid = 1;
+    int32_t lock_owner = 0;  // the link holding the device lock; 0: none
+    std::vector<PendingRead> pending_reads;
 
     static void dispatch(svc_req* request, SVCXPRT* transport);
 
@@ -46,12 +57,25 @@ struct Vxi11Server::Impl {
     void device_read(SVCXPRT* t);
     void device_abort(SVCXPRT* t);
     void readstb(SVCXPRT* t);
+    void device_lock(SVCXPRT* t);
+    void device_unlock(SVCXPRT* t);
+    // Answers the read when its reply is ready, its link gone or its time
+    // up; false while it still waits.
+    bool answer_read(const PendingRead& read, Clock::time_point now);
+    void answer_due_reads();
+    void answer_reads_of(int32_t lid, int32_t error);
+    Clock::time_point next_read_due() const;
+    bool locked_by_another(int32_t lid) const { return lock_owner != 0 && lock_owner != lid; }
     // Calls that take parameters naming a link and have nothing to do here.
     template <typename Parms>
     void acknowledge(SVCXPRT* t, bool_t (*args_fn)(XDR*, Parms*), int32_t Parms::*lid, int32_t error);
-    void acknowledge_unlock(SVCXPRT* t);
     void reply_error(SVCXPRT* t, int32_t error) {
         svc_sendreply(t, xdr_proc(xdr_device_error), reinterpret_cast<char*>(&error));
+    }
+    void reply_read_error(SVCXPRT* t, int32_t error) {
+        DeviceReadResp resp;
+        resp.error = error;
+        svc_sendreply(t, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
     }
 };
 
@@ -132,7 +156,16 @@ bool Vxi11Server::start() {
 void Vxi11Server::serve_once(std::chrono::milliseconds wait) {
     std::vector<pollfd> fds;
     add_poll_fds(fds);
-    if (::poll(fds.data(), fds.size(), static_cast<int>(wait.count())) > 0) handle_poll(fds.data(), fds.size());
+    int timeout = static_cast<int>(wait.count());
+    const int due = poll_timeout_ms();
+    if (due >= 0) timeout = std::min(timeout, due);
+    if (::poll(fds.data(), fds.size(), timeout) >= 0) handle_poll(fds.data(), fds.size());
+}
+
+int Vxi11Server::poll_timeout_ms() const {
+    if (impl_->pending_reads.empty()) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(impl_->next_read_due() - Clock::now());
+    return static_cast<int>(std::clamp<long long>(left.count(), 0, INT_MAX));
 }
 
 void Vxi11Server::add_poll_fds(std::vector<pollfd>& fds) const {
@@ -141,8 +174,16 @@ void Vxi11Server::add_poll_fds(std::vector<pollfd>& fds) const {
 }
 
 void Vxi11Server::handle_poll(pollfd* fds, std::size_t count) {
+    // A client that hangs up (or sends) while its read waits has given up on
+    // it; the read is dropped before libtirpc may destroy its transport.
+    auto& pending = impl_->pending_reads;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+        std::erase_if(pending, [&](const Impl::PendingRead& read) { return read.fd == fds[i].fd; });
+    }
     const auto ready = std::count_if(fds, fds + count, [](const pollfd& p) { return p.fd >= 0 && p.revents != 0; });
     if (ready > 0) svc_getreq_poll(fds, static_cast<int>(ready));
+    impl_->answer_due_reads();
 }
 
 void Vxi11Server::run(const std::function<bool()>& stop) {
@@ -191,10 +232,10 @@ void Vxi11Server::Impl::dispatch(svc_req* request, SVCXPRT* transport) {
         self->acknowledge(transport, xdr_device_generic_parms, &DeviceGenericParms::lid, kNoError);
         break;
     case kDeviceLock:
-        self->acknowledge(transport, xdr_device_lock_parms, &DeviceLockParms::lid, kNoError);
+        self->device_lock(transport);
         break;
     case kDeviceUnlock:
-        self->acknowledge_unlock(transport);
+        self->device_unlock(transport);
         break;
     case kDeviceEnableSrq:
     case kDeviceDocmd:
@@ -215,16 +256,43 @@ void Vxi11Server::Impl::acknowledge(SVCXPRT* t, bool_t (*args_fn)(XDR*, Parms*),
         svcerr_decode(t);
         return;
     }
-    reply_error(t, links.count(parms.*lid) != 0 ? error : kInvalidLink);
+    reply_error(t, links.count(parms.*lid) == 0        ? kInvalidLink
+                   : locked_by_another(parms.*lid) ? kLockedByAnother
+                                                   : error);
 }
 
-void Vxi11Server::Impl::acknowledge_unlock(SVCXPRT* t) {
+// One lock for the one device. A call that finds it held by another link
+// fails at once: a single-threaded server cannot wait out lock_timeout.
+void Vxi11Server::Impl::device_lock(SVCXPRT* t) {
+    DeviceLockParms parms;
+    if (!svc_getargs(t, xdr_proc(xdr_device_lock_parms), reinterpret_cast<char*>(&parms))) {
+        svcerr_decode(t);
+        return;
+    }
+    if (links.count(parms.lid) == 0) {
+        reply_error(t, kInvalidLink);
+    } else if (locked_by_another(parms.lid)) {
+        reply_error(t, kLockedByAnother);
+    } else {
+        lock_owner = parms.lid;
+        reply_error(t, kNoError);
+    }
+}
+
+void Vxi11Server::Impl::device_unlock(SVCXPRT* t) {
     int32_t lid = 0;
     if (!svc_getargs(t, xdr_proc(xdr_device_link), reinterpret_cast<char*>(&lid))) {
         svcerr_decode(t);
         return;
     }
-    reply_error(t, links.count(lid) != 0 ? kNoLockHeld : kInvalidLink);
+    if (links.count(lid) == 0) {
+        reply_error(t, kInvalidLink);
+    } else if (lock_owner != lid) {
+        reply_error(t, kNoLockHeld);
+    } else {
+        lock_owner = 0;
+        reply_error(t, kNoError);
+    }
 }
 
 void Vxi11Server::Impl::readstb(SVCXPRT* t) {
@@ -249,9 +317,12 @@ void Vxi11Server::Impl::create_link(SVCXPRT* t) {
     svc_freeargs(t, xdr_proc(xdr_create_link_parms), reinterpret_cast<char*>(&parms));
     if (device.rfind("inst", 0) != 0) {
         resp.error = kInvalidAddress;
+    } else if (parms.lock_device && lock_owner != 0) {
+        resp.error = kLockedByAnother;
     } else {
         resp.lid = next_lid++;
         links[resp.lid] = Link{};
+        if (parms.lock_device) lock_owner = resp.lid;
         resp.abort_port = server.abort_port_;
         resp.max_recv_size = server.options_.max_recv_size;
     }
@@ -264,6 +335,7 @@ void Vxi11Server::Impl::destroy_link(SVCXPRT* t) {
         svcerr_decode(t);
         return;
     }
+    if (lock_owner == lid) lock_owner = 0;
     reply_error(t, links.erase(lid) != 0 ? kNoError : kInvalidLink);
 }
 
@@ -277,6 +349,8 @@ void Vxi11Server::Impl::device_write(SVCXPRT* t) {
     const auto link = links.find(parms.lid);
     if (link == links.end()) {
         resp.error = kInvalidLink;
+    } else if (locked_by_another(parms.lid)) {
+        resp.error = kLockedByAnother;
     } else if (parms.data_len > server.options_.max_recv_size) {
         resp.error = kParameterError;
     } else {
@@ -299,31 +373,37 @@ void Vxi11Server::Impl::device_write(SVCXPRT* t) {
 }
 
 void Vxi11Server::Impl::device_read(SVCXPRT* t) {
-    DeviceReadParms parms;
-    if (!svc_getargs(t, xdr_proc(xdr_device_read_parms), reinterpret_cast<char*>(&parms))) {
+    PendingRead read{t, t->xp_fd, {}, {}};
+    if (!svc_getargs(t, xdr_proc(xdr_device_read_parms), reinterpret_cast<char*>(&read.parms))) {
         svcerr_decode(t);
         return;
     }
-    DeviceReadResp resp;
+    if (links.count(read.parms.lid) != 0 && locked_by_another(read.parms.lid)) {
+        reply_read_error(t, kLockedByAnother);
+        return;
+    }
+    // The reply may wait up to the client's io_timeout; meanwhile the other
+    // channels are served.
+    const Clock::time_point now = Clock::now();
+    read.deadline = now + std::chrono::milliseconds(read.parms.io_timeout);
+    if (!answer_read(read, now)) pending_reads.push_back(read);
+}
+
+bool Vxi11Server::Impl::answer_read(const PendingRead& read, Clock::time_point now) {
+    const DeviceReadParms& parms = read.parms;
     const auto link = links.find(parms.lid);
     if (link == links.end()) {
-        resp.error = kInvalidLink;
-        svc_sendreply(t, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
-        return;
+        reply_read_error(read.transport, kInvalidLink);
+        return true;
     }
-    Link& l = link->second;
-    // Wait for a reply up to io_timeout (bounded, see max_read_wait).
-    const auto wait = std::min(std::chrono::milliseconds(parms.io_timeout), server.options_.max_read_wait);
-    const Clock::time_point deadline = Clock::now() + wait;
-    const bool have = !l.replies.empty();
-    const Clock::time_point ready = have ? l.replies.front().ready_at : Clock::time_point::max();
-    if (ready > Clock::now()) std::this_thread::sleep_until(std::min(ready, deadline));
-    if (l.replies.empty() || l.replies.front().ready_at > Clock::now()) {
-        resp.error = kIoTimeout;
-        svc_sendreply(t, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
-        return;
+    std::deque<Reply>& replies = link->second.replies;
+    if (replies.empty() || replies.front().ready_at > now) {
+        if (read.deadline > now) return false;
+        reply_read_error(read.transport, kIoTimeout);
+        return true;
     }
-    Reply& reply = l.replies.front();
+    Reply& reply = replies.front();
+    DeviceReadResp resp;
     std::size_t n = std::min<std::size_t>(reply.bytes.size() - reply.pos, parms.request_size);
     if ((parms.flags & kFlagTermCharSet) != 0) {
         const auto begin = reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.pos);
@@ -339,8 +419,35 @@ void Vxi11Server::Impl::device_read(SVCXPRT* t) {
     reply.pos += n;
     if (reply.pos == reply.bytes.size()) resp.reason |= kReasonEnd;
     if (n == parms.request_size) resp.reason |= kReasonRequestCount;
-    svc_sendreply(t, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
-    if (reply.pos == reply.bytes.size()) l.replies.pop_front();
+    svc_sendreply(read.transport, xdr_proc(xdr_device_read_resp), reinterpret_cast<char*>(&resp));
+    if (reply.pos == reply.bytes.size()) replies.pop_front();
+    return true;
+}
+
+void Vxi11Server::Impl::answer_due_reads() {
+    const Clock::time_point now = Clock::now();
+    // Answering may pop a reply another read of the same link waits for, so
+    // each is looked at in its turn.
+    std::erase_if(pending_reads, [&](const PendingRead& read) { return answer_read(read, now); });
+}
+
+void Vxi11Server::Impl::answer_reads_of(int32_t lid, int32_t error) {
+    std::erase_if(pending_reads, [&](const PendingRead& read) {
+        if (read.parms.lid != lid) return false;
+        reply_read_error(read.transport, error);
+        return true;
+    });
+}
+
+Clock::time_point Vxi11Server::Impl::next_read_due() const {
+    Clock::time_point due = Clock::time_point::max();
+    for (const PendingRead& read : pending_reads) {
+        due = std::min(due, read.deadline);
+        const auto link = links.find(read.parms.lid);
+        if (link == links.end()) return Clock::now();
+        if (!link->second.replies.empty()) due = std::min(due, link->second.replies.front().ready_at);
+    }
+    return due;
 }
 
 void Vxi11Server::Impl::device_abort(SVCXPRT* t) {
@@ -357,6 +464,7 @@ void Vxi11Server::Impl::device_abort(SVCXPRT* t) {
     // Nothing runs between calls here, so an abort abandons what the client
     // was waiting for: the pending input and replies.
     ++server.aborts_;
+    answer_reads_of(lid, kAbort);
     link->second = Link{};
     reply_error(t, kNoError);
 }

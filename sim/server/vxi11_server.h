@@ -1,7 +1,10 @@
 // The simulator's VXI-11 front end: core and abort channels on loopback,
 // the core channel registered with the system portmapper. Messages end at
 // the END flag; each one goes to the responder, whose reply is read back
-// with END on its last byte.
+// with END on its last byte. A device_read waits for its reply up to the
+// io_timeout it asks for while the server goes on serving; device_abort
+// ends it. device_lock and device_unlock keep the device's one lock per
+// link.
 #pragma once
 
 #include <poll.h>
@@ -26,9 +29,6 @@ struct Vxi11ServerOptions {
     uint32_t max_recv_size = 64 * 1024;
     // Replies become readable this long after their message (fault injection).
     std::chrono::milliseconds reply_delay{0};
-    // The longest a device_read waits for a reply, whatever io_timeout it
-    // asks for: the server is single-threaded and must stay responsive.
-    std::chrono::milliseconds max_read_wait{1000};
 };
 
 class Vxi11Server {
@@ -49,6 +49,10 @@ public:
     // to `fds`; after the poll, the same entries go back to handle_poll.
     void add_poll_fds(std::vector<pollfd>& fds) const;
     void handle_poll(pollfd* fds, std::size_t count);
+    // How long the caller's poll may wait before a waiting device_read is
+    // due (its reply ready or its io_timeout over); -1 when none waits.
+    // handle_poll answers the due ones, with or without events.
+    int poll_timeout_ms() const;
 
     uint16_t core_port() const { return core_port_; }
     uint16_t abort_port() const { return abort_port_; }

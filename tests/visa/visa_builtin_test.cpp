@@ -233,7 +233,6 @@ TEST(BuiltinVisa, UsbInstrumentIsFoundThroughSysfsAndTalkedTo) {
 TEST(BuiltinVisa, TalksToTheSimulatorOverVxi11) {
     if (!test::portmapper_available()) GTEST_SKIP() << "no portmapper (rpcbind) on loopback";
     sim::Vxi11ServerOptions options;
-    options.max_read_wait = 200ms;
     test::Vxi11Harness harness(options);
     ASSERT_TRUE(harness.started()) << harness.server().error();
 

@@ -148,32 +148,55 @@ TEST_F(VisaTransport, MissingVisaLibraryAndUnreachableInstrumentAreReported) {
     EXPECT_EQ(host.messages.back(), "Can't open a new VISA connection");
 }
 
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool have_pyvisa() { return test::run_process(kPython, {"-c", "import pyvisa_py"}).exit_code == 0; }
+
+// A pyvisa-py script on the simulator's instrument `inst`, 10 s timeout:
+// what it prints, after checking that it ran to its end.
+std::string run_pyvisa(const std::string& body) {
+    const std::string script =
+        "import pyvisa, time\n"
+        "rm = pyvisa.ResourceManager('@py')\n"
+        "inst = rm.open_resource('TCPIP::127.0.0.1::INSTR')\n"
+        "inst.timeout = 10000\n" +
+        body + "inst.close()\n";
+    const test::ProcessResult result = test::run_process(kPython, {"-c", script});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    return result.out;
+}
+
 // An independent VXI-11 client (Debian's python3-pyvisa-py) reads from the
 // simulator: it speaks the standard protocol, not only our dialect of it.
 TEST_F(VisaTransport, SimulatorAnswersAnIndependentVxi11Client) {
-    const char* python = "/usr/bin/python3";
-    if (test::run_process(python, {"-c", "import pyvisa_py"}).exit_code != 0) {
-        GTEST_SKIP() << "python3-pyvisa-py is not installed";
-    }
+    if (!have_pyvisa()) GTEST_SKIP() << "python3-pyvisa-py is not installed";
     test::SimProcess sim({"--vxi11", "--family", "2"});
     ASSERT_TRUE(sim.ok()) << sim.error();
-    const char* script =
-        "import pyvisa\n"
-        "rm = pyvisa.ResourceManager('@py')\n"
-        "inst = rm.open_resource('TCPIP::127.0.0.1::INSTR')\n"
-        "inst.timeout = 10000\n"
+    const std::string out = run_pyvisa(
         "print(inst.query('OID').strip())\n"
         "inst.write('OBMP')\n"
         "data = inst.read_raw()\n"
-        "print(data[:1].decode(), int(data[2:2 + int(data[1:2])]) + 3 + int(data[1:2]) == len(data))\n"
-        "inst.close()\n";
-    const test::ProcessResult result = test::run_process(python, {"-c", script});
-    ASSERT_EQ(result.exit_code, 0) << result.err;
-    const std::size_t newline = result.out.find('\n');
+        "print(data[:1].decode(), int(data[2:2 + int(data[1:2])]) + 3 + int(data[1:2]) == len(data))\n");
+    const std::size_t newline = out.find('\n');
     ASSERT_NE(newline, std::string::npos);
-    EXPECT_FALSE(result.out.substr(0, newline).empty());
+    EXPECT_FALSE(out.substr(0, newline).empty());
     // A definite-length block whose announced length matches what came.
-    EXPECT_EQ(result.out.substr(newline + 1), "# True\n");
+    EXPECT_EQ(out.substr(newline + 1), "# True\n");
+}
+
+// The same client with a slow analyser: its 10 s timeout is the one that
+// counts, and its exclusive lock is taken and given back.
+TEST_F(VisaTransport, IndependentClientWaitsItsOwnTimeoutAndLocks) {
+    if (!have_pyvisa()) GTEST_SKIP() << "python3-pyvisa-py is not installed";
+    test::SimProcess sim({"--vxi11", "--fault", "delay=1500"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    const std::string out = run_pyvisa(
+        "inst.lock_excl(5000)\n"
+        "start = time.monotonic()\n"
+        "print(inst.query('OID').strip().split(',')[0])\n"
+        "print(time.monotonic() - start >= 1.4)\n"
+        "inst.unlock()\n");
+    EXPECT_EQ(out, "5862A\nTrue\n");
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ using namespace std::chrono_literals;
 sim::Vxi11ServerOptions direct_options() {
     sim::Vxi11ServerOptions options;
     options.register_portmapper = false;
-    options.max_read_wait = 200ms;
     return options;
 }
 
