@@ -21,6 +21,7 @@ struct Model {
     bool corrected = true;     // a calibration is applied (CON? answers 1)
     double start_hz = 1.0e9;
     double stop_hz = 3.0e9;
+    double tune_percent = 0.0;  // the filter's centre off the sweep's centre
     double impedance_ohms = 50.0;
     // S-parameter shown on channels 1 to 4 and each channel's reference delay.
     std::array<int, 4> channel_parameter{11, 21, 12, 22};

@@ -42,7 +42,8 @@ int parameter_index(int parameter) {
 TwoPort::TwoPort(const Model& model) {
     Random random(model.seed);
     // Each seed tunes the filter a little differently, like parts off a line.
-    centre_hz_ = 0.5 * (model.start_hz + model.stop_hz) * (1.0 + 0.02 * (random.uniform() - 0.5));
+    centre_hz_ = 0.5 * (model.start_hz + model.stop_hz) *
+                 (1.0 + model.tune_percent / 100.0 + 0.02 * (random.uniform() - 0.5));
     int n = std::clamp(model.points, kMinPoints, kMaxPoints);
     frequencies_.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {

@@ -16,6 +16,8 @@ const char* const kUsage =
     "  --firmware V      firmware version text, e.g. V2.13 or V3.1.4\n"
     "  --points N        points per sweep, 2 to 10001 (default 201)\n"
     "  --seed S          seed of the simulated device (default 1)\n"
+    "  --tune PCT        tune the filter PCT percent off the sweep's centre,\n"
+    "                    -20 to 20 (default 0)\n"
     "  --screen WxH      screen size in pixels, 320x240 to 4096x4096\n"
     "                    (default 800x600 for family 3, else 640x480)\n"
     "  --fault LIST      comma-separated faults: no-greeting, bad-greeting,\n"
@@ -36,6 +38,8 @@ namespace {
 constexpr int kMinScreenWidth = 320;
 constexpr int kMinScreenHeight = 240;
 constexpr int kMaxScreenSide = 4096;
+// The filter stays within the sweep.
+constexpr double kMaxTunePercent = 20.0;
 
 template <typename T>
 bool parse_number(const std::string& text, T low, T high, T& value) {
@@ -92,6 +96,8 @@ std::optional<ServerOptions> parse_server_options(const std::vector<std::string>
             ok = parse_number(value, kMinPoints, kMaxPoints, options.model.points);
         } else if (name == "--seed") {
             ok = parse_number<uint64_t>(value, 0, UINT64_MAX, options.model.seed);
+        } else if (name == "--tune") {
+            ok = parse_number(value, -kMaxTunePercent, kMaxTunePercent, options.model.tune_percent);
         } else if (name == "--screen") {
             ok = parse_screen_size(value, options.model);
         } else if (name == "--fault") {

@@ -75,7 +75,8 @@ TEST(SimServer, ServesConnectionsOneAfterAnotherUntilTerminated) {
 TEST(SimServer, RejectsBadOptions) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"--family", "4"}, {"--points", "1"}, {"--port", "70000"}, {"--fault", "explode"},
-             {"--fault", "delay=-1"}, {"--firmware", "V1,2"}, {"--bogus", "1"}, {"--seed"}}) {
+             {"--fault", "delay=-1"}, {"--firmware", "V1,2"}, {"--bogus", "1"}, {"--seed"},
+             {"--tune", "20.5"}, {"--tune", "-21"}, {"--tune", "6%"}}) {
         ProcessResult result = run_process(QUELIX_SIM_PATH, args);
         EXPECT_EQ(result.exit_code, 2) << args[0];
         EXPECT_NE(result.err.find("Usage: quelix-sim"), std::string::npos) << args[0];
