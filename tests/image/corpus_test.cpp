@@ -7,6 +7,7 @@
 #include "image/jpeg_codec.h"
 #include "image/png_codec.h"
 #include "pil_decoder.h"
+#include "support/corpus.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -90,10 +91,10 @@ std::string reference_reader(const fs::path& path) {
 class ImageCorpus : public ::testing::Test {
 protected:
     void SetUp() override {
-        const fs::path shared = test::shared_dir();
-        if (shared.empty() || !fs::exists(shared / "corpus/images/PROVENANCE.md"))
-            GTEST_SKIP() << "shared image corpus absent";
-        files_ = corpus_files(shared / "corpus/images");
+        fs::path images;
+        test::require_corpus("images", images);
+        if (images.empty()) return;
+        files_ = corpus_files(images);
         ASSERT_GT(files_.size(), 500u);
     }
     std::vector<CorpusFile> files_;

@@ -1,12 +1,13 @@
-// Metafiles from many other programs (../shared/corpus/images/{emf,wmf}):
+// Metafiles from many other programs (images/{emf,wmf} of the corpus):
 // every file marked accept loads and shows a picture, every REJECT file is
-// refused, nothing crashes. Skipped when the corpus is absent.
+// refused, nothing crashes.
 #include "core/headless_host.h"
 #include "core/program_state.h"
 #include "files/load_document.h"
 #include "metafile_builders.h"
 #include "plot/display_metafile.h"
 #include "plot/metafile_load.h"
+#include "support/corpus.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,8 @@ std::map<std::string, std::string> expectations(const std::filesystem::path& pro
 class MetafileCorpusTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = test::shared_dir();
-        if (dir_.empty()) GTEST_SKIP() << "no shared corpus";
-        dir_ /= "corpus/images";
+        test::require_corpus("images", dir_);
+        if (dir_.empty()) return;
         verdicts_ = expectations(dir_ / "PROVENANCE.md");
         ASSERT_GT(verdicts_.size(), 100u);
     }

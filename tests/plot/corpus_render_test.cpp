@@ -6,6 +6,7 @@
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
 #include "plot/display_metafile.h"
+#include "support/corpus.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
@@ -32,8 +33,9 @@ QImage render_page(const ProgramState& state) {
 }
 
 TEST(CorpusRender, EveryPlotDrawsWithoutMessages) {
-    const std::filesystem::path dir = test::shared_dir() / "corpus" / "hpgl";
-    if (test::shared_dir().empty() || !std::filesystem::is_directory(dir)) GTEST_SKIP() << "no shared corpus";
+    std::filesystem::path dir;
+    test::require_corpus("hpgl", dir);
+    if (dir.empty()) return;
     // QUELIX_KEEP_RENDERS names a folder to keep the pictures in.
     test::TempDir temp;
     const char* keep = std::getenv("QUELIX_KEEP_RENDERS");

@@ -41,10 +41,4 @@ inline void write_file(const std::filesystem::path& path, const std::vector<uint
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The shared corpus beside the repository; empty when it is absent.
-inline std::filesystem::path shared_dir() {
-    std::filesystem::path dir = QUELIX_SHARED_DIR;
-    return std::filesystem::is_directory(dir) ? dir : std::filesystem::path();
-}
-
 }  // namespace quelix::test
