@@ -5,7 +5,7 @@ DEMO_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps test release demo run fuzz bench clean
+.PHONY: deps test release demo run fuzz bench benchmarks clean
 
 deps:
 	scripts/install-deps
@@ -29,6 +29,10 @@ run: release
 
 bench: release
 	for b in $(DEMO_BUILD)/bench/bench_*; do $$b; done
+
+# Builds the benchmarks in the release build without running them.
+benchmarks: deps $(DEMO_BUILD)/build.ninja
+	cmake --build $(DEMO_BUILD) -j $(JOBS) --target benchmarks
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_FUZZ=ON
