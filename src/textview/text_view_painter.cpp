@@ -78,18 +78,4 @@ void paint_text_view(QPainter& painter, const TextView& view, const QFont& font)
     painter.restore();
 }
 
-void paint_piece(QPainter& painter, const TextView& view, int line, const TextPiece& piece,
-                 const QFont& font) {
-    if (!view.has_store() || piece.length == 0) return;
-    painter.save();
-    painter.setFont(font);
-    const QPoint origin = piece_origin(view, line, piece);
-    painter.fillRect(QRect(origin, QSize(piece.length * view.character_width(), view.line_height())),
-                     Qt::white);
-    painter.setPen(text_colour(piece.colour));
-    painter.drawText(origin + QPoint(0, QFontMetrics(font).ascent()),
-                     piece_text(view.line(line), piece));
-    painter.restore();
-}
-
 }  // namespace quelix

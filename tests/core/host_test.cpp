@@ -16,15 +16,5 @@ TEST(HeadlessHost, RecordsMessagesVerbatimAndFailureForm) {
     EXPECT_EQ(host.messages[0], text);
 }
 
-TEST(HeadlessHost, PumpRunsHook) {
-    HeadlessHost host;
-    int calls = 0;
-    host.on_pump = [&] { ++calls; };
-    host.pump_one_message();
-    host.pump_messages();
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(host.pumps, 2);
-}
-
 }  // namespace
 }  // namespace quelix

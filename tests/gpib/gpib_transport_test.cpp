@@ -251,7 +251,7 @@ TEST_F(GpibTransport, ReadErrorIsReportedButTheCountedBytesAreKept) {
 
 TEST_F(GpibTransport, ProgramEndTakesTheBoardOfflineSilently) {
     ASSERT_EQ(open(), 0);
-    fake.set("fail_ibsic");
+    fake.set("fail_ibonl");
     shut_down_link(ctx);
     EXPECT_EQ(fake.calls("ibonl"), std::vector<std::string>{"ibonl 0"});
     EXPECT_EQ(link.gpib_descriptor, -1);

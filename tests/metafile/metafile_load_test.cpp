@@ -52,18 +52,44 @@ TEST(MetafileLoadTest, PlaceableKeyAndBoundingBox) {
     EXPECT_EQ(is_placeable_wmf(view, std::vector<uint8_t>(21, 0xD7)), 0);
 }
 
-TEST(MetafileLoadTest, EnhancedMetafileSignatureAndFrame) {
+TEST(MetafileLoadTest, EnhancedMetafileSignature) {
     std::vector<uint8_t> emf = test::EmfBuilder(320, 240).finish();
     EXPECT_EQ(is_emf(emf), 1);
-    DisplayView view;
-    load_enhanced_metafile(view, emf);
-    ASSERT_FALSE(view.metafile.empty());
-    // 319 pixels of frame (inclusive bounds written as 0..w-1 by the builder).
-    EXPECT_NEAR(view.frame_width, 320, 2);
-    EXPECT_NEAR(view.frame_height, 240, 2);
     emf[40] = 'X';
     EXPECT_EQ(is_emf(emf), 0);
     EXPECT_EQ(is_emf(std::vector<uint8_t>(43, 0)), 0);
+}
+
+// The frame in 0.01 mm becomes pixels of the device the file was made on,
+// truncated: device pixels x frame size / (device millimetres x 100).
+TEST(MetafileLoadTest, EnhancedMetafileFrameInDevicePixels) {
+    struct Case {
+        const char* name;
+        int32_t left, top, right, bottom;           // rclFrame
+        uint32_t px_w, px_h, mm_w, mm_h;            // szlDevice, szlMillimeters
+        int32_t frame_width, frame_height;
+    } const cases[] = {
+        {"exact", 0, 0, 8466, 6350, 1920, 1440, 508, 381, 319, 240},
+        {"a hair short truncates", 0, 0, 8465, 6349, 1920, 1440, 508, 381, 319, 239},
+        {"not at the origin keeps its size", 1000, -500, 9466, 5850, 1920, 1440, 508, 381, 319, 240},
+        {"other device", 0, 0, 32000, 24000, 1024, 768, 320, 240, 1024, 768},
+        {"one pixel", 0, 0, 32, 32, 1024, 768, 320, 240, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> emf = test::EmfBuilder(320, 240).finish();
+        const std::pair<std::size_t, uint32_t> fields[] = {
+            {24, static_cast<uint32_t>(c.left)}, {28, static_cast<uint32_t>(c.top)},
+            {32, static_cast<uint32_t>(c.right)}, {36, static_cast<uint32_t>(c.bottom)},
+            {72, c.px_w}, {76, c.px_h}, {80, c.mm_w}, {84, c.mm_h}};
+        for (const auto& [offset, value] : fields) put_le32(emf.data() + offset, value);
+        DisplayView view;
+        load_enhanced_metafile(view, emf);
+        ASSERT_FALSE(view.metafile.empty());
+        EXPECT_EQ(view.frame_width, c.frame_width);
+        EXPECT_EQ(view.frame_height, c.frame_height);
+        EXPECT_EQ(view.metafile, emf) << "kept unaltered";
+    }
 }
 
 TEST(MetafileLoadTest, ShowsWindowsMetafileWithItsBoxOrigin) {

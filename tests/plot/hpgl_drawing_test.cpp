@@ -1,8 +1,12 @@
+#include "core/headless_host.h"
+#include "core/program_state.h"
+#include "plot/display_metafile.h"
 #include "plot/pen_colours.h"
 #include "plot_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 namespace quelix {
@@ -161,26 +165,79 @@ TEST(HpglDrawing, InputWindowMovesWithP1) {
     EXPECT_EQ(PlotRun("IP1,2,3,4;IP;").plot.p2_x, 10250);
 }
 
-TEST(HpglDrawing, SamePlotTwiceIsIdentical) {
-    const char* text = "SP2;PU100,100;PD500,500;LT3;SC0,10,0,10;PA5,5;CI2;SI0.5,0.5;LBHi\x03";
-    PlotRun first(text);
-    PlotRun second(text);
-    EXPECT_EQ(first.dc.calls, second.dc.calls);
+// A plot leaves the state changed (pen, line type, scaling, relative mode,
+// direction, label size); drawing it again on the same state starts afresh.
+TEST(HpglDrawing, SamePlotTwiceOnOneStateIsIdentical) {
+    const std::string text = "SP2;PU100,100;PD500,500;LT3;SC0,10,0,10;PA5,5;CI2;SI0.5,0.5;DI0,1;LBHi\x03;PR1,1;";
+    HeadlessHost host;
+    ProgramState state(host);
+    ASSERT_EQ(render_plot(state, text, {}), 0);
+    const std::vector<uint8_t> first = state.display.metafile;
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(render_plot(state, text, {}), 0);
+    EXPECT_EQ(state.display.metafile, first);
 }
 
-TEST(PenColours, SchemeAndInstrumentColours) {
+// The whole described table of pens 0 to 43 and the 48 colours of the
+// analyser's palette.
+constexpr PenColourTable kDescribedPens = {{
+    {0, 0, 0},       {0, 0, 0},       {204, 127, 50},  {35, 107, 142},  {50, 204, 50},   {0, 0, 0},
+    {35, 107, 142},  {0, 0, 0},       {0, 0, 0},       {0, 0, 0},       {176, 0, 255},   {142, 35, 35},
+    {255, 0, 255},   {165, 42, 42},   {147, 112, 219}, {188, 143, 143}, {159, 95, 159},  {255, 0, 127},
+    {50, 50, 204},   {204, 50, 50},   {0, 0, 255},     {143, 188, 143}, {0, 127, 255},   {255, 127, 0},
+    {35, 107, 142},  {204, 127, 50},  {50, 153, 204},  {142, 107, 35},  {95, 159, 159},  {219, 147, 112},
+    {112, 147, 219}, {159, 159, 95},  {50, 204, 153},  {153, 204, 50},  {35, 142, 107},  {147, 219, 112},
+    {35, 142, 35},   {0, 0, 0},       {50, 204, 50},   {204, 50, 153},  {84, 84, 84},    {142, 35, 107},
+    {111, 66, 66},   {255, 0, 0},
+}};
+
+constexpr std::array<Colour, 48> kDescribedPalette = {{
+    {0, 0, 0},       {84, 84, 84},    {84, 84, 84},    {84, 84, 84},    {111, 66, 66},   {142, 35, 35},
+    {165, 42, 42},   {188, 143, 143}, {255, 0, 127},   {204, 50, 50},   {255, 0, 0},     {255, 127, 0},
+    {204, 127, 50},  {142, 107, 35},  {219, 147, 112}, {255, 127, 0},   {255, 127, 0},   {255, 127, 0},
+    {255, 127, 0},   {159, 159, 95},  {153, 204, 50},  {147, 219, 112}, {143, 188, 143}, {50, 204, 50},
+    {35, 142, 35},   {35, 142, 35},   {35, 142, 35},   {35, 142, 107},  {50, 204, 153},  {50, 204, 153},
+    {112, 147, 219}, {112, 147, 219}, {35, 107, 142},  {95, 159, 159},  {50, 153, 204},  {35, 107, 142},
+    {0, 127, 255},   {0, 0, 255},     {50, 50, 204},   {159, 95, 159},  {147, 112, 219}, {255, 0, 255},
+    {255, 0, 255},   {255, 0, 255},   {176, 0, 255},   {142, 35, 107},  {204, 50, 153},  {0, 0, 0},
+}};
+
+TEST(PenColours, InitialTableIsTheDescribedOne) {
+    for (std::size_t pen = 0; pen < kDescribedPens.size(); ++pen) {
+        SCOPED_TRACE("pen " + std::to_string(pen));
+        EXPECT_EQ(kInitialPenColours[pen], kDescribedPens[pen]);
+    }
+}
+
+TEST(PenColours, SchemeSetsOnlyPensZeroToEight) {
     PenColourTable pens = kInitialPenColours;
     apply_colour_scheme(pens, 30);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(pens[static_cast<std::size_t>(i)], kBlack);
-    EXPECT_EQ(pens[10], (Colour{176, 0, 255}));
+    for (std::size_t pen = 0; pen < pens.size(); ++pen) {
+        SCOPED_TRACE("pen " + std::to_string(pen));
+        EXPECT_EQ(pens[pen], pen <= 8 ? kBlack : kDescribedPens[pen]);
+    }
     apply_colour_scheme(pens, 31);
-    EXPECT_EQ(pens, kInitialPenColours);
-    set_instrument_pen(pens, 2, 10);
-    EXPECT_EQ(pens[2], (Colour{255, 0, 0}));
-    set_instrument_pen(pens, 3, 4000);
-    EXPECT_EQ(pens[3], (Colour{0, 0, 0}));  // limited to colour 47
-    set_instrument_pen(pens, 3, 46);
-    EXPECT_EQ(pens[3], (Colour{204, 50, 153}));
+    EXPECT_EQ(pens, kDescribedPens);
+    apply_colour_scheme(pens, 30);
+    apply_colour_scheme(pens, 32);
+    EXPECT_EQ(pens, kDescribedPens);
+}
+
+TEST(PenColours, EveryInstrumentColourNumber) {
+    for (uint32_t number = 0; number < kDescribedPalette.size(); ++number) {
+        SCOPED_TRACE("colour number " + std::to_string(number));
+        PenColourTable pens = kInitialPenColours;
+        set_instrument_pen(pens, 3, number);
+        EXPECT_EQ(pens[3], kDescribedPalette[number]);
+        pens[3] = kDescribedPens[3];
+        EXPECT_EQ(pens, kDescribedPens) << "only the named pen changes";
+    }
+    // Numbers above 47 give colour 47.
+    PenColourTable pens = kInitialPenColours;
+    set_instrument_pen(pens, 2, 48);
+    EXPECT_EQ(pens[2], kDescribedPalette[47]);
+    set_instrument_pen(pens, 2, 4000);
+    EXPECT_EQ(pens[2], kDescribedPalette[47]);
 }
 
 TEST(PenColours, TracePensCycleAfter34) {

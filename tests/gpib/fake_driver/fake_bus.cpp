@@ -24,6 +24,7 @@ void FakeBus::set_option(const std::string& name, long value) {
     else if (name == "read_error") options_.read_error = on;
     else if (name == "hang_reads") options_.hang_reads = on;
     else if (name == "fail_ibsic") options_.fail_ibsic = on;
+    else if (name == "fail_ibonl") options_.fail_ibonl = on;
 }
 
 // "name=value,name,..." (a bare name means 1).
@@ -235,7 +236,7 @@ int FakeBus::stop(int ud) {
 
 int FakeBus::onl(int ud, int v) {
     log += "ibonl " + std::to_string(v) + "\n";
-    if (!valid(ud)) return fail(kEdvr);
+    if (!valid(ud) || options_.fail_ibonl) return fail(kEdvr);
     online_[ud - kFirstDescriptor] = v != 0;
     op_ = Op::kNone;
     return ok();

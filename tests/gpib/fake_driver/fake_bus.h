@@ -33,6 +33,7 @@ struct Options {
     bool read_error = false;
     bool hang_reads = false;
     bool fail_ibsic = false;
+    bool fail_ibonl = false;
 };
 
 // Answers a complete message; an empty reply leaves the analyser silent.
