@@ -257,7 +257,10 @@ TEST(DialogPlacement, CentredAcrossAndAQuarterDown) {
         {{100, 150, 650, 480}, {900, 700}, 20, {100, 150}},
         {{0, 0, 401, 100}, {100, 60}, 30, {150, 2}},
     };
-    for (const Case& c : cases) EXPECT_EQ(centred_position(c.client, c.dialog, c.caption), c.expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        EXPECT_EQ(centred_position(c.client, c.dialog, c.caption), c.expected);
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ TEST(DocumentCommand, CommonEnding) {
         {DocumentCommand::kDownload, -1, 1, 1, 21, -1},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         HeadlessHost host;
         ProgramState state(host);
         state.document.assign({'a', 'b', 'c'});

@@ -15,6 +15,7 @@ TEST(DesktopArguments, SettingsOptionAndStartupFileJoined) {
         {{"a", "--settings=/x.HIS", "b"}, "/x.HIS", "a b"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.empty() ? "no arguments" : c.file);
         const DesktopOptions o = parse_desktop_arguments(c.args);
         EXPECT_EQ(o.settings_path.string(), c.settings);
         EXPECT_EQ(o.startup_file, c.file);

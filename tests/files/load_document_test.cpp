@@ -107,6 +107,7 @@ TEST_F(LoadDocumentTest, PrinterGraphicsTrailerUpTo1800Characters) {
         {"", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("trailer " + c.trailer.substr(0, 12));
         state.pgr_header_text = "stale";
         write_file(dir / "page.pgr", with_text(bitmap, c.trailer));
         EXPECT_EQ(load((dir / "page.pgr").string()), static_cast<int32_t>(bitmap.size()));

@@ -77,6 +77,7 @@ TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
         {kCaptureServiceLog, "Service Log (LOG)"},
     };
     for (const auto& [type, first] : cases) {
+        SCOPED_TRACE("capture type " + std::to_string(type));
         set_document(bytes_of("x"), type);
         save_document(state);  // cancelled: nothing is written
         ASSERT_FALSE(host.file_dialogs.empty());
@@ -98,6 +99,7 @@ TEST_F(SaveDocumentTest, CompressOptionCodesFourAndEightBitBitmaps) {
         {test::make_bitmap(5, 3, 24, 0, [](int32_t x, int32_t) { return 0x102030u * x; }), kBiRgb},
     };
     for (const auto& [bitmap, compression] : cases) {
+        SCOPED_TRACE("compression " + std::to_string(compression));
         set_document(bitmap, kCaptureBitmap);
         ASSERT_EQ(save_document_to(state, dir / "c.bmp"), 1);
         const std::vector<uint8_t> written = read_file(dir / "c.bmp");
@@ -135,6 +137,7 @@ TEST_F(SaveDocumentTest, RefusalsCreateNoFile) {
         {kCaptureServiceLog, "a.png", "Error converting display"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         host.messages.clear();
         set_document(bytes_of("text"), c.type);
         EXPECT_EQ(save_document_to(state, dir / c.name), 0);

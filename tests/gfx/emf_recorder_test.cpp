@@ -39,6 +39,7 @@ TEST(EmfRecorder, HeaderDescribesTheWholeFile) {
     EXPECT_EQ(records.back().size, 20u);
     std::size_t total = 0;
     for (const RecordInfo& r : records) {
+        SCOPED_TRACE("record type " + std::to_string(r.type));
         EXPECT_EQ(r.size % 4, 0u);
         total += r.size;
     }

@@ -159,6 +159,7 @@ TEST_F(LogoTest, UserLogoKeepsItsProportions) {
         int32_t result;
     } const cases[] = {{400, 100, "2560x640", 640}, {1000, 10, "8960x89", 89}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawn);
         dc.calls.clear();
         test::write_file(dir / "logo.bmp", bitmap_of(c.width, c.height));
         EXPECT_EQ(draw({130, 0, 8960, 640, (dir / "logo.bmp").string(), true, true}), c.result);

@@ -86,6 +86,7 @@ TEST_F(CommandIo, OtherProtocolsFailWithTheirTransportsMessage) {
     link.gpib_driver.use_library("/nonexistent/libgpib.so.0");
     link.visa_library.use_library("/nonexistent/libvisa.so");
     for (const auto& [protocol, message] : cases) {
+        SCOPED_TRACE("protocol " + std::to_string(protocol));
         host.messages.clear();
         settings.protocol = protocol;
         EXPECT_EQ(open_capture_link(ctx), 1) << protocol;

@@ -144,6 +144,7 @@ TEST_F(DocumentFilesTest, RefusedMetafilesLeaveNoDocument) {
         const char* message;
     } cases[] = {{"a.wmf", "Not a Placeable Meta File"}, {"a.emf", "Not an Enhanced Meta File"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         host.messages.clear();
         test::write_file(dir / c.name, std::vector<uint8_t>(100, 0x11));
         EXPECT_EQ(load(dir / c.name), -1);

@@ -150,6 +150,7 @@ TEST(TextExport, UnitFactorsTriedInOrder) {
         {"x", "1\t2.000000e+000\t3"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
         const Lines out = convert_all(kCaptureTabular, {"PNT DISTANCE", std::string("1 2 ") + c.unit + " 3"});
         ASSERT_EQ(out.size(), 2u);
         EXPECT_EQ(out[1], c.result) << c.unit;

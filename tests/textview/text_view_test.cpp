@@ -150,6 +150,7 @@ TEST(TextView, ScrollStepsAndClamping) {
         {10, kScrollThumbTrack, 500, 82},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE("code " + std::to_string(c.code) + " from " + std::to_string(c.start));
         AttachedView v(20);
         v.add_lines(100);
         v.view.scroll_vertical(kScrollThumbTrack, c.start);

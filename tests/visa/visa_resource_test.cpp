@@ -26,6 +26,7 @@ TEST(VisaResource, ComposesTheResourceStringOfTheProtocol) {
         {kProtocolGpib, 0, 0, "", "127.0.0.1", "TCPIP::127.0.0.1::INSTR"},
     };
     for (const ResourceCase& c : cases) {
+        SCOPED_TRACE(c.expected);
         Settings s = start_settings();
         s.protocol = c.protocol;
         s.usb_vendor_id = c.vendor;
