@@ -8,8 +8,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace quelix {
 
@@ -57,13 +60,26 @@ private:
     int last_number_ = -1;
 };
 
+void free_raster(void* pixels) { std::free(pixels); }
+
+// A page-sized raster is touched whole by its first fill; asked for in huge
+// pages, that takes a few faults instead of one per 4 KiB page.
+QImage page_raster(int32_t w, int32_t h) {
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    void* pixels = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    if (pixels == nullptr) return {};
+    ::madvise(pixels, bytes, MADV_HUGEPAGE);
+    return QImage(static_cast<uchar*>(pixels), w, h, w * 4, QImage::Format_RGB32, free_raster, pixels);
+}
+
 std::optional<QImage> play_onto_white(const DisplayView& view) {
     const int32_t w = view.view_width;
     const int32_t h = view.view_height;
     if (view.metafile.empty() || w < 1 || h < 1 || int64_t{w} * h > kMaxBitmapPixels || view.frame_width < 1 ||
         view.frame_height < 1)
         return std::nullopt;
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image = page_raster(w, h);
     if (image.isNull()) return std::nullopt;
     image.fill(Qt::white);
     QPainter painter(&image);
