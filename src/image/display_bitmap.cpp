@@ -108,23 +108,35 @@ PackedBitmap blank_packed(int32_t w, int32_t h, int bit_count) {
     return packed;
 }
 
+// Hands each image line, bottom row first, with its row of `packed` to
+// `put_row`; stops when that returns false, and says whether all were done.
+template <typename PutRow>
+bool rows_bottom_up(const QImage& image, PackedBitmap& packed, int bit_count, PutRow put_row) {
+    const int32_t h = image.height();
+    const std::size_t stride = static_cast<std::size_t>(dib_stride(image.width(), bit_count));
+    for (int32_t row = 0; row < h; ++row) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - row));
+        if (!put_row(line, packed.bytes.data() + packed.pixel_offset + static_cast<std::size_t>(row) * stride))
+            return false;
+    }
+    return true;
+}
+
 // Each pixel's colour number as 8-bit rows, in one pass from the bottom-left
 // pixel (the order the table takes its colours in); nothing once a 257th
 // colour is met.
 std::optional<PackedBitmap> number_pixels(const QImage& image, ColourTable& table) {
     const int32_t w = image.width();
-    const int32_t h = image.height();
-    PackedBitmap packed = blank_packed(w, h, 8);
-    const std::size_t stride = static_cast<std::size_t>(dib_stride(w, 8));
-    for (int32_t row = 0; row < h; ++row) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - row));
-        uint8_t* out = packed.bytes.data() + packed.pixel_offset + static_cast<std::size_t>(row) * stride;
+    PackedBitmap packed = blank_packed(w, image.height(), 8);
+    const bool few = rows_bottom_up(image, packed, 8, [&](const QRgb* line, uint8_t* out) {
         for (int32_t x = 0; x < w; ++x) {
             const int n = table.number(line[x]);
-            if (n < 0 || n >= kMaxEightBitColours) return std::nullopt;
+            if (n < 0 || n >= kMaxEightBitColours) return false;
             out[x] = static_cast<uint8_t>(n);
         }
-    }
+        return true;
+    });
+    if (!few) return std::nullopt;
     return packed;
 }
 
@@ -152,18 +164,15 @@ void pack_four_bit(PackedBitmap& packed, int32_t w, int32_t h) {
 
 PackedBitmap pack_true_colour(const QImage& image) {
     const int32_t w = image.width();
-    const int32_t h = image.height();
-    PackedBitmap packed = blank_packed(w, h, 24);
-    const std::size_t stride = static_cast<std::size_t>(dib_stride(w, 24));
-    for (int32_t row = 0; row < h; ++row) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(h - 1 - row));
-        uint8_t* out = packed.bytes.data() + packed.pixel_offset + static_cast<std::size_t>(row) * stride;
+    PackedBitmap packed = blank_packed(w, image.height(), 24);
+    rows_bottom_up(image, packed, 24, [w](const QRgb* line, uint8_t* out) {
         for (int32_t x = 0; x < w; ++x, out += 3) {
             out[0] = static_cast<uint8_t>(qBlue(line[x]));
             out[1] = static_cast<uint8_t>(qGreen(line[x]));
             out[2] = static_cast<uint8_t>(qRed(line[x]));
         }
-    }
+        return true;
+    });
     return packed;
 }
 
