@@ -97,6 +97,16 @@ TEST_F(CliConvert, BitmapIsDrawnForMetafileOutputsOnly) {
     }
 }
 
+// Text in a loaded metafile is set in the system's fonts, which the tool
+// loads only for metafile files.
+TEST_F(CliConvert, MetafileTextIsSetInFonts) {
+    const std::filesystem::path emf = test::shared_dir() / "corpus" / "images" / "emf" / "TestFonts.emf";
+    if (test::shared_dir().empty() || !std::filesystem::exists(emf)) GTEST_SKIP() << "no corpus";
+    const ProcessResult r = runner.cli({"convert", emf.string(), runner.path("fonts.png")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(image("fonts.png").isNull());
+}
+
 struct BadFile {
     const char* name;
     std::string content;
