@@ -4,6 +4,7 @@
 #include "cli_runner.h"
 
 #include "core/byte_order.h"
+#include "support/corpus.h"
 
 #include <QImage>
 
@@ -100,8 +101,11 @@ TEST_F(CliConvert, BitmapIsDrawnForMetafileOutputsOnly) {
 // Text in a loaded metafile is set in the system's fonts, which the tool
 // loads only for metafile files.
 TEST_F(CliConvert, MetafileTextIsSetInFonts) {
-    const std::filesystem::path emf = test::shared_dir() / "corpus" / "images" / "emf" / "TestFonts.emf";
-    if (test::shared_dir().empty() || !std::filesystem::exists(emf)) GTEST_SKIP() << "no corpus";
+    std::filesystem::path images;
+    test::require_corpus("images", images);
+    if (images.empty()) return;
+    const std::filesystem::path emf = images / "emf" / "TestFonts.emf";
+    ASSERT_TRUE(std::filesystem::exists(emf)) << emf;
     const ProcessResult r = runner.cli({"convert", emf.string(), runner.path("fonts.png")});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(image("fonts.png").isNull());
