@@ -150,7 +150,8 @@ void DocumentView::sync_graphics_bars() {
 void DocumentView::paintEvent(QPaintEvent*) {
     if (state_.busy) {
         QPainter painter(viewport());
-        for (const DrawnPiece& drawn : drawn_now_) paint_piece(painter, state_.text_view, drawn.line, drawn.piece, font_);
+        for (const DrawnPiece& drawn : drawn_now_)
+            paint_piece(painter, state_.text_view, drawn.line, drawn.piece, font_);
         return;
     }
     drawn_now_.clear();

@@ -368,17 +368,19 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 // A drag is taken when its files could be loaded now.
+bool MainWindow::takes_dropped_files(std::size_t count) const {
+    return !state_.busy && accepts_dropped_files(count, state_.settings.multiple_hpgl_traces != 0);
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    const auto files = dropped_files(*event->mimeData());
-    if (!state_.busy && accepts_dropped_files(files.size(), state_.settings.multiple_hpgl_traces != 0))
-        event->acceptProposedAction();
+    if (takes_dropped_files(dropped_files(*event->mimeData()).size())) event->acceptProposedAction();
 }
 
 // Loaded once the drop has finished, so the drag source is not kept
 // waiting behind message boxes.
 void MainWindow::dropEvent(QDropEvent* event) {
     auto files = dropped_files(*event->mimeData());
-    if (state_.busy || !accepts_dropped_files(files.size(), state_.settings.multiple_hpgl_traces != 0)) return;
+    if (!takes_dropped_files(files.size())) return;
     event->acceptProposedAction();
     QTimer::singleShot(0, this, [this, files = std::move(files)] { load_dropped_files(files); });
 }

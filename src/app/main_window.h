@@ -76,6 +76,7 @@ private:
     void run_print();
     void run_copy();
     void run_capture();
+    bool takes_dropped_files(std::size_t count) const;
     void load_dropped_files(const std::vector<std::filesystem::path>& files);
     void redisplay_document();
     // The ending shared by Load, Download and Capture.
