@@ -66,7 +66,7 @@ void paint_text_view(QPainter& painter, const TextView& view, const QFont& font)
     const int first = view.vertical_position();
     const int end = std::min(view.line_count(), first + view.visible_rows() + 1);
     for (int index = first; index < end; ++index) {
-        const TextLine& line = view.line(index);
+        const TextLine line = view.line(index);
         for (uint16_t p = 0; p < line.piece_count; ++p) {
             const TextPiece& piece = line.pieces[p];
             if (piece.length == 0) continue;
@@ -75,6 +75,20 @@ void paint_text_view(QPainter& painter, const TextView& view, const QFont& font)
             painter.drawText(origin + QPoint(0, ascent), piece_text(line, piece));
         }
     }
+    painter.restore();
+}
+
+void paint_piece(QPainter& painter, const TextView& view, int line, const TextPiece& piece,
+                 const QFont& font) {
+    if (!view.has_store() || piece.length == 0) return;
+    painter.save();
+    painter.setFont(font);
+    const QPoint origin = piece_origin(view, line, piece);
+    painter.fillRect(QRect(origin, QSize(piece.length * view.character_width(), view.line_height())),
+                     Qt::white);
+    painter.setPen(text_colour(piece.colour));
+    painter.drawText(origin + QPoint(0, QFontMetrics(font).ascent()),
+                     piece_text(view.line(line), piece));
     painter.restore();
 }
 

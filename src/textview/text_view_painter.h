@@ -27,4 +27,8 @@ QColor text_colour(uint16_t index);
 // background, each piece in its colour.
 void paint_text_view(QPainter& painter, const TextView& view, const QFont& font);
 
+// The piece just appended, drawn at once on an opaque background.
+void paint_piece(QPainter& painter, const TextView& view, int line, const TextPiece& piece,
+                 const QFont& font);
+
 }  // namespace quelix

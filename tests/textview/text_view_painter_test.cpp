@@ -67,6 +67,22 @@ TEST(TextViewPainter, DrawsCompletedLinesInTheirColoursOnly) {
     EXPECT_GE(first_red, 3 * m.character_width);
 }
 
+TEST(TextViewPainter, AppendedPieceIsDrawnOpaque) {
+    const QFont font = text_view_font();
+    const FixedFontMetrics m = fixed_font_metrics(font);
+    TextView view;
+    view.attach(nullptr, m.character_width, m.line_height);
+    view.put_text(kTextBlack, "ab");
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    {
+        QPainter painter(&image);
+        paint_piece(painter, view, 0, view.line(0).pieces[0], font);
+    }
+    EXPECT_EQ(image.pixel(2 * m.character_width - 1, m.line_height - 1), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(2 * m.character_width + 1, 1), qRgb(0, 0, 255));
+}
+
 TEST(TextViewPainter, TheThirteenPieceColours) {
     const QColor described[] = {{255, 255, 255}, {0, 0, 0},   {128, 0, 0},   {0, 0, 128},     {64, 0, 64},
                                 {0, 128, 0},     {64, 64, 0}, {196, 0, 0},   {0, 0, 196},     {255, 0, 255},
