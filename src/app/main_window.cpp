@@ -141,6 +141,7 @@ void MainWindow::run_command(int command) {
     } catch (const std::bad_alloc&) {
         report_failure(host_, "Out of memory");
         state_.busy = 0;
+        if (!state_.document.present()) disable_document_commands();
         view_->refresh();
     }
 }

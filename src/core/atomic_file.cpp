@@ -1,5 +1,7 @@
 #include "core/atomic_file.h"
 
+#include "core/whole_file.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <initializer_list>
-#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,17 +36,6 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool read_all(int fd, std::vector<uint8_t>& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -164,17 +154,13 @@ WriteStatus write_to_device(const std::string& path, std::span<const uint8_t> by
 // name keeps it; space is reserved first, and a failed write puts the old
 // bytes back. An interrupt waits until the file is whole again.
 WriteStatus rewrite_in_place(const std::string& path, const struct stat& st, std::span<const uint8_t> bytes) {
+    std::vector<uint8_t> old;
+    if (read_whole_file(path, static_cast<std::uintmax_t>(st.st_size), old) != ReadResult::ok)
+        return WriteStatus::failed;
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return failure_from_errno();
-    std::vector<uint8_t> old;
-    try {
-        old.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return WriteStatus::failed;
-    }
-    bool ok = read_all(fd, old);
-    if (ok && !bytes.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0)
+    bool ok = true;
+    if (!bytes.empty() && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0)
         ok = errno == EOPNOTSUPP || errno == ENOSYS;  // no reservation on this file system: try anyway
     if (ok) {
         HeldSignals no_interrupt{SIGINT, SIGTERM, SIGPIPE};
