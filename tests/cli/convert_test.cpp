@@ -169,7 +169,7 @@ TEST_F(CliConvert, FailuresExitOneAndKeepTheOldFile) {
 }
 
 // Bitmaps with the long (V4, V5) headers save as JPG too, and only the
-// program's own messages reach stderr.
+// program's own messages reach stderr, also from damaged embedded images.
 TEST_F(CliConvert, LongHeaderBitmapsSaveAsJpg) {
     const std::filesystem::path corpus = test::shared_dir() / "corpus" / "images" / "bmp";
     if (!std::filesystem::exists(corpus / "pal8v4.bmp")) GTEST_SKIP() << "no corpus";
@@ -184,6 +184,11 @@ TEST_F(CliConvert, LongHeaderBitmapsSaveAsJpg) {
     const ProcessResult bad = convert({"bad.png", "out.bmp"});
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_EQ(bad.err, "Corrupt PNG File\n");
+    // A metafile whose embedded PNG is damaged: the picture lacks it, and
+    // libpng says nothing of it.
+    const std::filesystem::path emf = test::shared_dir() / "corpus" / "images" / "emf" / "bad_corrupted_2014-12-07-160856.emf";
+    const ProcessResult embedded = runner.cli({"convert", emf.string(), runner.path("out.bmp")});
+    EXPECT_EQ(embedded.err.find("libpng"), std::string::npos) << embedded.err;
 }
 
 // The output path as the user gave it: a link's target is written, a

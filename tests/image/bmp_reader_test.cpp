@@ -84,6 +84,23 @@ TEST(PrepareLoadedBitmap, CanonicalBitmapsLoadUnchanged) {
     EXPECT_EQ(loaded(longer), rgb);
 }
 
+// Every writer (JPEG among them) takes what the loader gives: the longer
+// info headers become the 40-byte one, pixels and table unchanged.
+TEST(PrepareLoadedBitmap, LongInfoHeadersBecomeTheShortOne) {
+    for (const uint32_t size : {52u, 56u, 64u, 108u, 124u}) {
+        SCOPED_TRACE(size);
+        RawBitmap raw{size, 3, 2, 8};
+        raw.table = le32s({0x112233, 0x445566, 0x778899});
+        raw.pixels = {0, 1, 2, 0, 2, 1, 0, 0};
+        const Bytes doc = loaded(raw.build());
+        const DibInfo info = parse_dib(doc);
+        EXPECT_EQ(info.header_size, 40u);
+        EXPECT_EQ(pixel_at(doc, 1, 1), 1u);
+        EXPECT_EQ(pixel_at(doc, 0, 0), 2u);
+        EXPECT_EQ(dib_palette_colour(doc, info, 2).r, 0x77);
+    }
+}
+
 TEST(PrepareLoadedBitmap, CoreHeaderBecomesInfoHeader) {
     RawBitmap raw{12, 10, 2, 1};
     raw.table = {10, 20, 30, 40, 50, 60};  // blue, green, red per entry
