@@ -93,8 +93,8 @@ TEST_F(GraphicsOutput, CopyAsBitmapTakesWhatSaveWrites) {
     state.document.assign(bmp_bytes(33, 17));
     state.document_type = 20;
     state.display.metafile = sample_metafile();
-    state.display.view_width = 200;
-    state.display.view_height = 100;
+    state.display.frame_width = state.display.view_width = 200;
+    state.display.frame_height = state.display.view_height = 100;
     copy_as_bitmap(state);
     ASSERT_EQ(host.clipboard_pictures.size(), 1u);
     EXPECT_EQ(host.clipboard_pictures[0].width, 33);
@@ -121,8 +121,8 @@ TEST_F(GraphicsOutput, CopyAsMetafileKeepsTheDisplay) {
     state.document.assign({'P', 'A', ';'});
     state.document_type = 21;
     state.display.metafile = sample_metafile();
-    state.display.view_width = 200;
-    state.display.view_height = 100;
+    state.display.frame_width = state.display.view_width = 200;
+    state.display.frame_height = state.display.view_height = 100;
     host.clipboard_available = false;
     EXPECT_FALSE(copy_as_metafile(state));
     host.clipboard_available = true;
