@@ -100,7 +100,9 @@ TEST_F(ShownDocumentTest, SaveWritesTheShownDocumentWhateverSetupChose) {
                 EXPECT_NE(std::string(written.begin(), written.end()).find("PNT"), std::string::npos);
                 break;
         }
-        if (c.written != Written::refused) EXPECT_TRUE(host.messages.empty());
+        if (c.written != Written::refused) {
+            EXPECT_TRUE(host.messages.empty());
+        }
     }
 }
 
