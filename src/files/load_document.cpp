@@ -103,7 +103,7 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
 // Running out of memory anywhere on the way is reported like a file too
 // large to load, and leaves no document.
 int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
-                         std::span<const uint8_t> plot_aside) {
+                         std::span<const uint8_t> plot_aside, DrawLoaded draw) {
     try {
         if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
         if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
@@ -114,7 +114,7 @@ int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector
             bytes = std::move(*merged);
         }
         state.document.assign(std::move(bytes));
-        display_document(state);
+        if (draw == DrawLoaded::now) display_document(state);
         return state.document.length();
     } catch (const std::bad_alloc&) {
         state.document.release();
@@ -134,7 +134,7 @@ std::vector<uint8_t> take_plot_aside(const ProgramState& state) {
     return {shown.begin(), shown.end()};
 }
 
-int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
+int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawLoaded draw) {
     const std::vector<uint8_t> plot_aside = take_plot_aside(state);
     state.text_view.clear();
     state.document.release();
@@ -159,17 +159,17 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
         case ReadResult::read_error: report_failure(state.host, "Error Reading Disk File"); return -1;
     }
 
-    return take_loaded_file(state, choice->path, std::move(bytes), plot_aside);
+    return take_loaded_file(state, choice->path, std::move(bytes), plot_aside, draw);
 }
 
 }  // namespace
 
 int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
-                         std::span<const uint8_t> plot_aside) {
+                         std::span<const uint8_t> plot_aside, DrawLoaded draw) {
     // A load that gives no document leaves the capture type as it found it,
     // so the next capture asks for what Setup chose.
     const uint16_t type_before = state.settings.capture_type;
-    const int32_t length = convert_and_show(state, name, std::move(bytes), plot_aside);
+    const int32_t length = convert_and_show(state, name, std::move(bytes), plot_aside, draw);
     if (length < 1) state.settings.capture_type = type_before;
     return length;
 }
@@ -183,13 +183,13 @@ int32_t load_document(ProgramState& state, std::string& command_line_name) {
     } else {
         choice = run_open_dialog(state);
     }
-    return load_chosen(state, std::move(choice));
+    return load_chosen(state, std::move(choice), DrawLoaded::now);
 }
 
-int32_t load_document_from(ProgramState& state, const std::filesystem::path& path) {
+int32_t load_document_from(ProgramState& state, const std::filesystem::path& path, DrawLoaded draw) {
     FileChoice choice{path.string(), true};
     state.file_dialogs.file_name = bounded_file_name(choice.path);
-    return load_chosen(state, std::move(choice));
+    return load_chosen(state, std::move(choice), draw);
 }
 
 }  // namespace quelix
