@@ -4,6 +4,9 @@ TEST_BUILD ?= build
 DEMO_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# An input slower or larger than these is a finding, not a pause.
+FUZZ_TIMEOUT ?= 2
+FUZZ_RSS_MB ?= 1024
 
 .PHONY: deps test release demo run fuzz bench clean
 
@@ -39,7 +42,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	for f in $(FUZZ_BUILD)/fuzz/fuzz_*; do \
 	  name=$${f##*/fuzz_}; mkdir -p $(FUZZ_BUILD)/corpus/$$name; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name || exit 1; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) $(FUZZ_BUILD)/corpus/$$name fuzz/corpus/$$name || exit 1; \
 	done
 
 clean:

@@ -63,24 +63,41 @@ DocumentView::DocumentView(ProgramState& state, QWidget* parent)
     state_.text_view.attach(this, metrics.character_width, metrics.line_height);
 }
 
-DocumentView::~DocumentView() { state_.text_view.attach(nullptr, kStartCharacterWidth, kStartLineHeight); }
-
 bool DocumentView::showing_text() const { return is_text_document(state_.document_type); }
 
-// Ordinary painting is off while busy; the next paint shows the text.
-void DocumentView::draw_piece_now(int, const TextPiece&) { viewport()->update(); }
+QRect DocumentView::piece_rect(int line, const TextPiece& piece) const {
+    const TextView& view = state_.text_view;
+    return {piece.x - view.horizontal_position() * view.character_width(),
+            (line - view.vertical_position()) * view.line_height(), piece.length * view.character_width(),
+            view.line_height()};
+}
+
+// Painted at once, also while busy: the formatter appends a whole document
+// without returning to the event loop. Pieces outside the client area wait
+// for the next ordinary paint.
+void DocumentView::draw_piece_now(int line, const TextPiece& piece) {
+    const QRect rect = piece_rect(line, piece);
+    if (!rect.intersects(viewport()->rect())) return;
+    if (state_.busy) drawn_now_.push_back({line, piece});
+    viewport()->repaint(rect);
+}
 
 void DocumentView::scroll_content(int dx, int dy, const QRect& clip) { viewport()->scroll(dx, dy, clip); }
 
+// The bar's range signal is what shows or hides it, so it is not blocked;
+// the scroll actions are connected to user actions only.
 void DocumentView::set_scroll_bar(Qt::Orientation orientation, int maximum, int position, bool) {
     QScrollBar* bar = orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
-    const QSignalBlocker quiet(bar);
     bar->setRange(0, std::max(0, maximum));
     bar->setSliderPosition(position);
     bar->setValue(position);
 }
 
-void DocumentView::repaint_now() { viewport()->repaint(); }
+// The text view repaints at once when it is cleared for a new document.
+void DocumentView::repaint_now() {
+    drawn_now_.clear();
+    viewport()->repaint();
+}
 
 void DocumentView::on_scroll_action(Qt::Orientation orientation, int action) {
     const int code = scroll_code(action);
@@ -104,9 +121,20 @@ void DocumentView::on_scroll_action(Qt::Orientation orientation, int action) {
 }
 
 void DocumentView::refresh() {
-    if (showing_text()) state_.text_view.update_scroll_bars();
+    if (showing_text()) sync_text_bars();
     else sync_graphics_bars();
     viewport()->update();
+}
+
+// Steps in lines and columns, so the slider's length shows the share of
+// the document in view.
+void DocumentView::sync_text_bars() {
+    TextView& view = state_.text_view;
+    view.update_scroll_bars();
+    horizontalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setSingleStep(1);
+    horizontalScrollBar()->setPageStep(kHorizontalPageStep);
+    verticalScrollBar()->setPageStep(std::max(1, view.visible_rows()));
 }
 
 void DocumentView::sync_graphics_bars() {
@@ -120,7 +148,13 @@ void DocumentView::sync_graphics_bars() {
 }
 
 void DocumentView::paintEvent(QPaintEvent*) {
-    if (state_.busy) return;
+    if (state_.busy) {
+        QPainter painter(viewport());
+        for (const DrawnPiece& drawn : drawn_now_)
+            paint_piece(painter, state_.text_view, drawn.line, drawn.piece, font_);
+        return;
+    }
+    drawn_now_.clear();
     {
         QPainter painter(viewport());
         if (showing_text()) paint_text_view(painter, state_.text_view, font_);
@@ -142,7 +176,8 @@ void DocumentView::resizeEvent(QResizeEvent* event) {
     display.client_height = viewport()->height();
     update_scroll_ranges(display, state_.settings.fit_to_window != 0);
     state_.text_view.on_size(viewport()->width(), viewport()->height());
-    if (!showing_text()) sync_graphics_bars();
+    if (showing_text()) sync_text_bars();
+    else sync_graphics_bars();
 }
 
 void DocumentView::keyPressEvent(QKeyEvent* event) {

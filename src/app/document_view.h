@@ -4,12 +4,14 @@
 #pragma once
 
 #include "plot/display_picture.h"
+#include "textview/text_view.h"
 #include "textview/text_view_window.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 
 #include <functional>
+#include <vector>
 
 namespace quelix {
 
@@ -18,8 +20,8 @@ struct ProgramState;
 class DocumentView : public QAbstractScrollArea, public TextViewWindow {
     Q_OBJECT
 public:
+    // The view draws from `state`, which must outlive it.
     DocumentView(ProgramState& state, QWidget* parent);
-    ~DocumentView() override;
 
     // Runs after every paint that drew (not while busy).
     std::function<void()> after_paint;
@@ -44,10 +46,20 @@ private:
     void on_scroll_action(Qt::Orientation orientation, int action);
     void paint_graphics(QPainter& painter);
     void sync_graphics_bars();
+    void sync_text_bars();
+    QRect piece_rect(int line, const TextPiece& piece) const;
+
+    struct DrawnPiece {
+        int line;
+        TextPiece piece;
+    };
 
     ProgramState& state_;
     QFont font_;
     DisplayPicture picture_;
+    // Pieces drawn while a command is busy: the only thing a busy paint
+    // shows, so an expose during a capture keeps the arrived text.
+    std::vector<DrawnPiece> drawn_now_;
 };
 
 }  // namespace quelix

@@ -5,11 +5,13 @@
 #include "app/copy_dialog.h"
 #include "app/dialog_placement.h"
 #include "app/document_view.h"
+#include "app/dropped_files.h"
 #include "app/graphics_output.h"
 #include "app/help.h"
 #include "app/interface_dialog.h"
 #include "app/quick_popup.h"
 #include "app/setup_dialog.h"
+#include "app/transfer_progress.h"
 #include "app/version_strings.h"
 #include "capture/capture.h"
 #include "capture/display_document.h"
@@ -26,9 +28,12 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMenuBar>
-#include <QIcon>
+#include <QMimeData>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <new>
@@ -52,10 +57,14 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
     setWindowTitle(window_title());
     setWindowIcon(QIcon(QStringLiteral(":/quelix.svg")));
     setGeometry(kLeft, kTop, kWidth, kHeight);
+    progress_ = new TransferProgress(*statusBar(), [this] { return state_.link.link_wait != 0; });
     if (own_host_) {
         own_host_->attach(this, window_title());
         own_host_->set_file_dialog_placement([this](QWidget& dialog) { place_file_dialog(dialog); });
+        own_host_->set_block_progress(
+            [this](uint64_t received, uint64_t announced) { progress_->block(received, announced); });
     }
+    setAcceptDrops(true);
     build_menu();
     disable_document_commands();
     load_program_settings(state_, settings_path_);
@@ -74,8 +83,13 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
 }
 
 // Settings are saved first, before anything else is torn down; then the
-// document goes and the link is shut down quietly.
+// document goes and the link is shut down quietly. The widgets that draw
+// from the state go before it does.
 MainWindow::~MainWindow() {
+    delete popup_;
+    state_.text_view.attach(nullptr, kStartCharacterWidth, kStartLineHeight);
+    delete view_;
+    view_ = nullptr;
     save_settings(state_.settings, settings_path_);
     delete_display_metafile(state_.display);
     state_.document.release();
@@ -181,7 +195,9 @@ void MainWindow::run_load() {
 void MainWindow::run_download() {
     state_.busy = 1;
     bool cancelled = false;
+    progress_->begin();
     const int32_t length = download_document(state_, &cancelled);
+    progress_->end();
     if (cancelled && length > 0) {
         state_.busy = 0;
         view_->refresh();
@@ -264,7 +280,9 @@ void MainWindow::redisplay_document() {
 // A failed capture prints nothing: there is no document to print.
 void MainWindow::run_capture() {
     state_.busy = 1;
+    progress_->begin();
     const int32_t length = capture(state_);
+    progress_->end();
     if (length > 0) {
         adopt_new_document(state_);
         if (state_.settings.auto_print) print_document(false);
@@ -314,8 +332,10 @@ void MainWindow::run_about() {
     dialog.exec();
 }
 
+bool MainWindow::popup_open() const { return popup_ && popup_->isVisible(); }
+
 void MainWindow::toggle_popup(QPoint global_position) {
-    if (popup_) {
+    if (popup_open()) {
         close_popup();
         return;
     }
@@ -365,6 +385,38 @@ void MainWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && !host_.wait_cursor_shown())
         toggle_popup(event->globalPosition().toPoint());
     QMainWindow::mousePressEvent(event);
+}
+
+// A drag is taken when its files could be loaded now.
+bool MainWindow::takes_dropped_files(std::size_t count) const {
+    return !state_.busy && accepts_dropped_files(count, state_.settings.multiple_hpgl_traces != 0);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (takes_dropped_files(dropped_files(*event->mimeData()).size())) event->acceptProposedAction();
+}
+
+// Loaded once the drop has finished, so the drag source is not kept
+// waiting behind message boxes.
+void MainWindow::dropEvent(QDropEvent* event) {
+    auto files = dropped_files(*event->mimeData());
+    if (!takes_dropped_files(files.size())) return;
+    event->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, files = std::move(files)] { load_dropped_files(files); });
+}
+
+// Each file as Load with its name; with multiple traces on, every plot
+// after the first joins the one shown. The first file that does not load
+// ends it, with its message.
+void MainWindow::load_dropped_files(const std::vector<std::filesystem::path>& files) {
+    if (state_.busy) return;
+    close_popup();
+    for (const std::filesystem::path& file : files) {
+        state_.busy = 1;
+        const int32_t length = load_document_from(state_, file);
+        finish_document_command(DocumentCommand::kLoad, length);
+        if (length <= 0) return;
+    }
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {

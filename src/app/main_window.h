@@ -17,12 +17,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
+class QMimeData;
 
 namespace quelix {
 
 class DocumentView;
+class TransferProgress;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -39,12 +42,13 @@ public:
     void run_command(int command);
 
     DocumentView* document_view() const { return view_; }
+    TransferProgress* transfer_progress() const { return progress_; }
     const std::string& startup_file() const { return startup_file_; }
 
     void enable_document_commands();
     void disable_document_commands();
 
-    bool popup_open() const { return popup_ != nullptr; }
+    bool popup_open() const;
     void toggle_popup(QPoint global_position);
     // The next dialog that honours it opens here, then it is cleared.
     std::optional<QPoint> take_placement();
@@ -54,6 +58,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build_menu();
@@ -72,6 +78,8 @@ private:
     void print_document(bool with_dialog);
     void run_copy();
     void run_capture();
+    bool takes_dropped_files(std::size_t count) const;
+    void load_dropped_files(const std::vector<std::filesystem::path>& files);
     void redisplay_document();
     // The ending shared by Load, Download and Capture.
     void finish_document_command(DocumentCommand command, int32_t length);
@@ -80,6 +88,7 @@ private:
     Host& host_;
     ProgramState state_{host_};
     DocumentView* view_ = nullptr;
+    TransferProgress* progress_ = nullptr;
     std::filesystem::path settings_path_;
     std::string startup_file_;
     std::map<int, QAction*> actions_;

@@ -74,6 +74,10 @@ void QtHost::pump_one_message() {
 
 void QtHost::pump_messages() { QCoreApplication::processEvents(); }
 
+void QtHost::block_progress(uint64_t received, uint64_t announced) {
+    if (show_progress_) show_progress_(received, announced);
+}
+
 // Document text is single-byte analyser text: every byte stays one character.
 bool QtHost::set_clipboard_text(std::string_view text) {
     QClipboard* clipboard = QGuiApplication::clipboard();

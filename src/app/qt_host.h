@@ -20,6 +20,8 @@ public:
     // Places each file dialog once it is up (the main window's placement
     // rules); without it the dialog stays where Qt puts it.
     void set_file_dialog_placement(std::function<void(QWidget&)> place) { place_file_dialog_ = std::move(place); }
+    // Where the link's block progress goes; nowhere without it.
+    void set_block_progress(std::function<void(uint64_t, uint64_t)> show) { show_progress_ = std::move(show); }
 
     void beep() override;
     void show_message(std::string_view text) override;
@@ -28,6 +30,7 @@ public:
     bool wait_cursor_shown() const override { return wait_cursor_; }
     void pump_one_message() override;
     void pump_messages() override;
+    void block_progress(uint64_t received, uint64_t announced) override;
     bool set_clipboard_text(std::string_view text) override;
     bool set_clipboard_image(const QImage& image) override;
     bool set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) override;
@@ -45,6 +48,7 @@ private:
     // printed on.
     std::shared_ptr<QPrinter> printer_;
     std::function<void(QWidget&)> place_file_dialog_;
+    std::function<void(uint64_t, uint64_t)> show_progress_;
 
     QPrinter& printer();
 };

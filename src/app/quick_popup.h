@@ -1,5 +1,7 @@
 // The quick-command popup a right click opens over the main window: six
-// rows, hit-tested by vertical position in dialog units.
+// rows, hit-tested by vertical position in dialog units. It is modeless: it
+// takes neither the mouse nor the keyboard from the window, and it closes
+// at the first press outside it or at Escape.
 #pragma once
 
 #include <QFrame>
@@ -23,9 +25,12 @@ public:
     double unit_pixels() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    bool is_inside(const QObject* receiver) const;
+
     std::function<void(int, QPoint)> send_;
 };
 

@@ -1,5 +1,7 @@
 #include "cli/cli_host.h"
 
+#include "core/block_progress.h"
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -23,11 +25,10 @@ void CliHost::show_message(std::string_view text) {
 void CliHost::block_progress(uint64_t received, uint64_t announced) {
     if (!terminal_ || announced == 0) return;
     // Redrawn only when the percentage moves: small receives come fast.
-    const int percent = static_cast<int>(received >= announced ? 100 : received * 100 / announced);
+    const int percent = block_percent(received, announced);
     if (percent == last_percent_) return;
     last_percent_ = percent;
-    std::fprintf(stderr, "\rReceived %llu of %llu bytes (%d%%)", static_cast<unsigned long long>(received),
-                 static_cast<unsigned long long>(announced), percent);
+    std::fprintf(stderr, "\r%s", block_progress_text(received, announced).c_str());
     std::fflush(stderr);
     progress_shown_ = true;
     if (received >= announced) end_progress_line();

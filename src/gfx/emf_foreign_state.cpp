@@ -4,6 +4,7 @@
 #include "gfx/emf_play_state.h"
 #include "gfx/emf_records.h"
 
+#include <QPolygonF>
 #include <QRectF>
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 namespace quelix::emf {
 namespace {
 
-enum RegionMode : uint32_t { kRegionAnd = 1, kRegionOr = 2, kRegionXor = 3, kRegionDiff = 4 };
 constexpr uint32_t kRegionHeaderSize = 32;
 constexpr uint32_t kRegionRectSize = 16;
 
@@ -60,7 +60,8 @@ void play_bk_colour(Player& p, const RecordView& r) {
     p.dc_.set_bk_colour(p.state_.bk_colour);
 }
 
-// --- Clipping, kept as a region on the target. ---
+// --- Clipping, kept as a region on the target; rectangles stay rectangles
+// while the transform keeps axes parallel. ---
 
 QPainterPath polygon_path(const std::vector<PointF>& points) {
     QPolygonF polygon;
@@ -71,51 +72,35 @@ QPainterPath polygon_path(const std::vector<PointF>& points) {
     return path;
 }
 
-QPainterPath logical_rect_path(const Player& p, const Rect& r) {
-    const auto f = [](int32_t x, int32_t y) { return PointF{static_cast<double>(x), static_cast<double>(y)}; };
-    return polygon_path({p.map_f(f(r.left, r.top)), p.map_f(f(r.right, r.top)), p.map_f(f(r.right, r.bottom)),
-                         p.map_f(f(r.left, r.bottom))});
-}
-
-// Without a clip everything may be drawn: the target and far around it.
-QPainterPath everything(const Player& p) {
-    const double w = std::abs(static_cast<double>(p.target_.right) - p.target_.left) + 1;
-    const double h = std::abs(static_cast<double>(p.target_.bottom) - p.target_.top) + 1;
-    QPainterPath path;
-    path.addRect(QRectF(std::min(p.target_.left, p.target_.right) - 8 * w,
-                        std::min(p.target_.top, p.target_.bottom) - 8 * h, 17 * w, 17 * h));
-    return path;
-}
-
-void combine_clip(Player& p, const QPainterPath& region, uint32_t mode) {
-    const QPainterPath current = p.state_.clip ? *p.state_.clip : everything(p);
-    switch (mode) {
-        case kRegionAnd: p.state_.clip = current.intersected(region); break;
-        case kRegionOr:
-            if (p.state_.clip) p.state_.clip = current.united(region);
-            break;
-        case kRegionXor: p.state_.clip = current.subtracted(region).united(region.subtracted(current)); break;
-        case kRegionDiff: p.state_.clip = current.subtracted(region); break;
-        case kRegionCopy: p.state_.clip = region; break;
-        default: return;
-    }
+template <typename Shape>
+void combine_clip(Player& p, const Shape& shape, uint32_t mode) {
+    p.state_.clip.combine(shape, static_cast<ClipMode>(mode));
     p.apply_clip();
 }
 
-void play_intersect_clip_rect(Player& p, const RecordView& r) {
-    combine_clip(p, logical_rect_path(p, r.rect(8)), kRegionAnd);
+void combine_logical_rect(Player& p, const Rect& r, ClipMode mode) {
+    const auto f = [](int32_t x, int32_t y) { return PointF{static_cast<double>(x), static_cast<double>(y)}; };
+    const PointF a = p.map_f(f(r.left, r.top)), b = p.map_f(f(r.right, r.bottom));
+    if (p.axis_aligned()) {
+        combine_clip(p, corner_rect(a.x, a.y, b.x, b.y), static_cast<uint32_t>(mode));
+        return;
+    }
+    combine_clip(p, polygon_path({a, p.map_f(f(r.right, r.top)), b, p.map_f(f(r.left, r.bottom))}),
+                 static_cast<uint32_t>(mode));
 }
 
-void play_exclude_clip_rect(Player& p, const RecordView& r) {
-    combine_clip(p, logical_rect_path(p, r.rect(8)), kRegionDiff);
+void play_intersect_clip_rect(Player& p, const RecordView& r) {
+    combine_logical_rect(p, r.rect(8), ClipMode::intersect);
 }
+
+void play_exclude_clip_rect(Player& p, const RecordView& r) { combine_logical_rect(p, r.rect(8), ClipMode::subtract); }
 
 void play_offset_clip(Player& p, const RecordView& r) {
-    if (!p.state_.clip) return;
+    if (!p.state_.clip.active()) return;
     const Point offset = r.point(8);
     const PointF o = p.map_f({0, 0});
     const PointF d = p.map_f({static_cast<double>(offset.x), static_cast<double>(offset.y)});
-    p.state_.clip->translate(d.x - o.x, d.y - o.y);
+    p.state_.clip.translate(d.x - o.x, d.y - o.y);
     p.apply_clip();
 }
 
@@ -152,21 +137,40 @@ void play_select_clip_region(Player& p, const RecordView& r) {
         }
         return;
     }
-    QPainterPath region;
-    for (const QRectF& rect : region_rects(p, r, 16, size)) region.addRect(rect);
-    combine_clip(p, region.simplified(), mode);
+    std::vector<QRect> rects;
+    for (const QRectF& rect : region_rects(p, r, 16, size))
+        rects.push_back(corner_rect(rect.left(), rect.top(), rect.right(), rect.bottom()));
+    combine_clip(p, region_of_rects(std::move(rects), false), mode);
+}
+
+// The figure as a rectangle when it is one with sides along the axes.
+std::optional<QRect> figure_rect(const Player::Figure& figure) {
+    std::vector<PointF> q = figure.points;
+    if (q.size() == 5 && q.front().x == q.back().x && q.front().y == q.back().y) q.pop_back();
+    if (q.size() != 4) return std::nullopt;
+    const bool x_first = q[0].y == q[1].y && q[1].x == q[2].x && q[2].y == q[3].y && q[3].x == q[0].x;
+    const bool y_first = q[0].x == q[1].x && q[1].y == q[2].y && q[2].x == q[3].x && q[3].y == q[0].y;
+    if (!x_first && !y_first) return std::nullopt;
+    return corner_rect(q[0].x, q[0].y, q[2].x, q[2].y);
 }
 
 void play_select_clip_path(Player& p, const RecordView& r) {
+    // A path of rectangles (our own recorder writes its clips so) is a
+    // region; only other shapes need path arithmetic.
+    std::vector<QRect> rects;
+    bool all_rects = true;
     QPainterPath region;
     region.setFillRule(p.state_.fill_mode == PolyFillMode::winding ? Qt::WindingFill : Qt::OddEvenFill);
     for (const Player::Figure& figure : p.path_) {
         if (figure.points.size() < 3) continue;
+        if (const std::optional<QRect> rect = all_rects ? figure_rect(figure) : std::nullopt) rects.push_back(*rect);
+        else all_rects = false;
         region.addPath(polygon_path(figure.points));
     }
     p.in_path_ = false;
     p.path_.clear();
-    combine_clip(p, region.simplified(), r.u32(8));
+    if (all_rects) combine_clip(p, region_of_rects(std::move(rects), p.state_.fill_mode != PolyFillMode::winding), r.u32(8));
+    else combine_clip(p, region, r.u32(8));
 }
 
 // --- Filled regions. ---

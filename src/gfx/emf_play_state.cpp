@@ -1,10 +1,10 @@
 #include "gfx/emf_play_state.h"
 
-#include <QPolygonF>
-
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <utility>
 
 namespace quelix::emf {
 
@@ -27,7 +27,16 @@ Xform Xform::after(const Xform& first) const {
 }
 
 Player::Player(const EmfHeader& header, DrawContext& dc, const Rect& target)
-    : dc_(dc), objects_(header.handles), target_(target) {
+    : deferred_(dc), dc_(deferred_), objects_(header.handles), target_(target) {
+    // Without a clip everything may be drawn: the target and far around it.
+    const auto around = [](int32_t a, int32_t b, int64_t factor) {
+        const int64_t size = std::abs(int64_t{b} - a) + 1;
+        return std::pair{round_coordinate(static_cast<double>(std::min(a, b) - factor * size)),
+                         round_coordinate(static_cast<double>(std::max(a, b) + factor * size))};
+    };
+    const auto [left, right] = around(target.left, target.right, 8);
+    const auto [top, bottom] = around(target.top, target.bottom, 8);
+    state_.clip = ClipRegion(QRect(left, top, right - left, bottom - top));
     state_.mapping =
         Mapping({header.device_px.width, header.device_px.height, header.device_mm.width, header.device_mm.height});
     // The frame in reference-device pixels, mapped onto the target.
@@ -103,27 +112,7 @@ void Player::replace_object(uint32_t index, ObjectId id, ObjectKind kind) {
     slot = {id, kind};
 }
 
-void Player::apply_clip() {
-    clip_used_ = true;
-    if (!state_.clip) {
-        dc_.set_clip({}, {});
-        return;
-    }
-    std::vector<Point> points;
-    std::vector<uint32_t> counts;
-    for (const QPolygonF& polygon : state_.clip->toFillPolygons()) {
-        if (polygon.size() < 3) continue;
-        for (const QPointF& q : polygon) points.push_back(to_point({q.x(), q.y()}));
-        counts.push_back(static_cast<uint32_t>(polygon.size()));
-    }
-    if (counts.empty()) {
-        // Nothing may be drawn: a region without area.
-        const Point corner{target_.left, target_.top};
-        points.assign(3, corner);
-        counts.assign(1, 3);
-    }
-    dc_.set_clip(points, counts);
-}
+void Player::apply_clip() { deferred_.want_clip(state_.clip); }
 
 void Player::apply_state() {
     update_mapping();
@@ -149,7 +138,7 @@ void Player::finish() {
     if (caller_pen_ && *caller_pen_ != state_.pen) dc_.select_object(*caller_pen_);
     if (caller_brush_ && *caller_brush_ != state_.brush) dc_.select_object(*caller_brush_);
     if (caller_font_ && *caller_font_ != state_.font && *caller_font_ != 0) dc_.select_object(*caller_font_);
-    if (clip_used_) dc_.set_clip({}, {});
+    deferred_.finish();
     for (Slot& slot : objects_) {
         if (slot.id != 0 && !is_stock_object(slot.id)) dc_.delete_object(slot.id);
         slot = {};

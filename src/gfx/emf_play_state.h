@@ -4,11 +4,11 @@
 #pragma once
 
 #include "core/byte_order.h"
+#include "gfx/clip_region.h"
+#include "gfx/deferred_clip_context.h"
 #include "gfx/draw_context.h"
 #include "gfx/emf_player.h"
 #include "gfx/mapping.h"
-
-#include <QPainterPath>
 
 #include <array>
 #include <optional>
@@ -66,7 +66,7 @@ struct PlayState {
     PolyFillMode fill_mode = PolyFillMode::alternate;
     StretchMode stretch_mode = StretchMode::black_on_white;
     bool clockwise = false;  // arc direction
-    std::optional<QPainterPath> clip;  // in target units; none: no clipping
+    ClipRegion clip;  // in target units
 };
 
 class Player {
@@ -97,7 +97,7 @@ public:
     // Selects an object of dc_ and remembers what the caller had selected.
     void select(ObjectId id, ObjectKind kind);
     void replace_object(uint32_t index, ObjectId id, ObjectKind kind);
-    // Sends the clip of the state to dc_.
+    // The clip of the state for what dc_ draws next.
     void apply_clip();
     // Re-applies everything of the state to dc_ after RestoreDC.
     void apply_state();
@@ -115,6 +115,9 @@ public:
         bool closed = false;
     };
 
+    // dc_ is the caller's context behind it: clips reach the caller only
+    // when something is drawn.
+    DeferredClipContext deferred_;
     DrawContext& dc_;
     std::vector<Slot> objects_;  // by EMF object index
     PlayState state_;
@@ -125,7 +128,6 @@ public:
 
 private:
     std::optional<ObjectId> caller_pen_, caller_brush_, caller_font_;
-    bool clip_used_ = false;
     double frame_left_ = 0, frame_top_ = 0, scale_x_ = 1, scale_y_ = 1;
     double target_left_ = 0, target_top_ = 0;
     // The page mapping and the frame-to-target one as one map: this runs

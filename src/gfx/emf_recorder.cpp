@@ -55,6 +55,7 @@ void EmfRecorder::start() {
     put_le32(h + 104, u(ref.height_mm * 1000));
     records_ = 1;
     handles_.assign(1, Kind::free);
+    free_handles_ = FreeSlots(1, kMaxHandles + 1);  // the header counts handles in 16 bits
     handle_count_ = 1;
     pen_ = stock_object(StockObject::black_pen);
     brush_ = stock_object(StockObject::white_brush);
@@ -83,12 +84,11 @@ void EmfRecorder::add_record(uint32_t type, std::initializer_list<uint32_t> word
 }
 
 ObjectId EmfRecorder::allocate(Kind kind) {
-    // Lowest free slot first, as GDI does.
-    auto it = std::find(handles_.begin() + 1, handles_.end(), Kind::free);
-    const auto index = static_cast<uint32_t>(it - handles_.begin());
-    if (index > kMaxHandles) return 0;  // the header counts handles in 16 bits
-    if (it == handles_.end()) handles_.push_back(kind);
-    else *it = kind;
+    const std::optional<std::size_t> slot = free_handles_.take();
+    if (!slot) return 0;
+    const auto index = static_cast<uint32_t>(*slot);
+    if (index >= handles_.size()) handles_.resize(index + 1, Kind::free);
+    handles_[index] = kind;
     handle_count_ = std::max(handle_count_, index + 1);
     return index;
 }
@@ -146,6 +146,7 @@ void EmfRecorder::delete_object(ObjectId id) {
     if (is_stock_object(id) || id == 0 || id >= handles_.size() || handles_[id] == Kind::free) return;
     add_record(emf::kDeleteObject, {id});
     handles_[id] = Kind::free;
+    free_handles_.give_back(id);
 }
 
 void EmfRecorder::move_to(Point p) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gfx/draw_context.h"
+#include "gfx/free_slots.h"
 #include "gfx/mapping.h"
 
 #include <cstdint>
@@ -79,6 +80,7 @@ private:
     std::vector<uint8_t> bytes_;
     uint32_t records_ = 0;
     std::vector<Kind> handles_{Kind::free};  // index 0 is reserved
+    FreeSlots free_handles_{1, 1};            // set by start()
     uint32_t handle_count_ = 1;
     ObjectId pen_ = stock_object(StockObject::black_pen);
     ObjectId brush_ = stock_object(StockObject::white_brush);

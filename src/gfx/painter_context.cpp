@@ -139,11 +139,11 @@ void PainterContext::flush() {
 }
 
 ObjectId PainterContext::add_object(Object object) {
-    auto it = std::find_if(objects_.begin() + 1, objects_.end(),
-                           [](const Object& o) { return o.kind == Object::Kind::free; });
-    if (it == objects_.end()) it = objects_.insert(it, Object{});
-    *it = std::move(object);
-    return static_cast<ObjectId>(it - objects_.begin());
+    const std::optional<std::size_t> slot = free_objects_.take();
+    if (!slot) return 0;
+    if (*slot >= objects_.size()) objects_.resize(*slot + 1);
+    objects_[*slot] = std::move(object);
+    return static_cast<ObjectId>(*slot);
 }
 
 ObjectId PainterContext::create_pen(PenStyle style, int32_t width, Colour colour) {
@@ -191,7 +191,9 @@ ObjectId PainterContext::select_object(ObjectId id) {
 
 void PainterContext::delete_object(ObjectId id) {
     // A selected object stays in use by value, as GDI keeps it until deselected.
-    if (!is_stock_object(id) && id != 0 && id < objects_.size()) objects_[id] = Object{};
+    if (is_stock_object(id) || id == 0 || id >= objects_.size() || objects_[id].kind == Object::Kind::free) return;
+    objects_[id] = Object{};
+    free_objects_.give_back(id);
 }
 
 void PainterContext::move_to(Point p) {

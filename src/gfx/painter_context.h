@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gfx/draw_context.h"
+#include "gfx/free_slots.h"
 #include "gfx/mapping.h"
 
 #include <QBrush>
@@ -110,6 +111,7 @@ private:
     Mapping mapping_;
     Affine to_device_;
     std::vector<Object> objects_{Object{}};  // index 0 unused
+    FreeSlots free_objects_{1, kStockObjectFlag};  // ids below the stock objects
     QPen pen_;
     int32_t pen_width_ = 0;
     QBrush brush_;

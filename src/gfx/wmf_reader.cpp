@@ -1,12 +1,12 @@
 #include "gfx/wmf_reader.h"
 
 #include "core/byte_order.h"
+#include "gfx/clip_region.h"
+#include "gfx/deferred_clip_context.h"
 #include "gfx/dib_image.h"
 #include "gfx/emf_recorder.h"
+#include "gfx/free_slots.h"
 #include "gfx/wmf_records.h"
-
-#include <QPainterPath>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <array>
@@ -126,7 +126,7 @@ std::u16string ansi_text(std::span<const uint8_t> bytes) {
 class WmfPlayer {
 public:
     WmfPlayer(DrawContext& dc, const Rect& window, std::size_t objects)
-        : dc_(dc), window_org_{window.left, window.top}, window_ext_{window.right - window.left, window.bottom - window.top},
+        : deferred_(dc), dc_(deferred_), window_org_{window.left, window.top}, window_ext_{window.right - window.left, window.bottom - window.top},
           slots_(objects) {}
 
     void play(const WmfRecord& r);
@@ -140,7 +140,7 @@ private:
         Rect box;  // regions: the bounding rectangle
     };
     struct Saved {
-        std::optional<QPainterPath> clip;
+        ClipRegion clip;
         Point window_org;
         Size window_ext;
     };
@@ -148,9 +148,8 @@ private:
     void add_object(Kind kind, ObjectId id, Rect box = {});
     void select(uint16_t index);
     void remove(uint16_t index);
-    void combine_clip(const Rect& rect, bool exclude);
+    void combine_clip(const Rect& rect, ClipMode mode);
     void set_clip_rect(std::optional<Rect> rect);
-    void apply_clip();
     void draw_points(const WmfRecord& r, bool closed);
     void draw_poly_polygon(const WmfRecord& r);
     void draw_arc(const WmfRecord& r);
@@ -162,25 +161,27 @@ private:
     FontSpec font_of(const WmfRecord& r) const;
     Rect region_box(const WmfRecord& r) const;
 
+    DeferredClipContext deferred_;
     DrawContext& dc_;
     Point window_org_;
     Size window_ext_;
     std::vector<Slot> slots_;
-    std::optional<QPainterPath> clip_;
+    FreeSlots free_slots_{0, kMaxWmfObjects};
+    // Logical units are 16-bit: that is everything there is to clip.
+    ClipRegion clip_{QRect(-32768, -32768, 65536, 65536)};
     std::vector<Saved> saved_;
 };
 
 void WmfPlayer::add_object(Kind kind, ObjectId id, Rect box) {
-    // The lowest free slot, as GDI fills the table; a full table grows.
-    auto it = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.kind == Kind::free; });
-    if (it == slots_.end()) {
-        if (slots_.size() > 0xFFFF) {
-            if (id != 0 && !is_stock_object(id)) dc_.delete_object(id);
-            return;
-        }
-        it = slots_.insert(slots_.end(), Slot{});
+    // A file that makes more objects than it declared gets more slots, up to
+    // what a 16-bit index reaches; beyond that the object is dropped.
+    const std::optional<std::size_t> slot = free_slots_.take();
+    if (!slot) {
+        if (id != 0 && !is_stock_object(id)) dc_.delete_object(id);
+        return;
     }
-    *it = {kind, id, box};
+    if (*slot >= slots_.size()) slots_.resize(*slot + 1);
+    slots_[*slot] = {kind, id, box};
 }
 
 void WmfPlayer::select(uint16_t index) {
@@ -193,44 +194,24 @@ void WmfPlayer::select(uint16_t index) {
 void WmfPlayer::remove(uint16_t index) {
     if (index >= slots_.size()) return;
     Slot& slot = slots_[index];
+    if (slot.kind == Kind::free) return;
     if (slot.id != 0 && !is_stock_object(slot.id)) dc_.delete_object(slot.id);
     slot = {};
+    free_slots_.give_back(index);
 }
 
 // Regions and clip rectangles are held in logical units.
-QPainterPath rect_path(const Rect& r) {
-    QPainterPath path;
-    path.addRect(QRectF(QPointF(r.left, r.top), QPointF(r.right, r.bottom)).normalized());
-    return path;
-}
+QRect clip_rect(const Rect& r) { return corner_rect(r.left, r.top, r.right, r.bottom); }
 
-void WmfPlayer::combine_clip(const Rect& rect, bool exclude) {
-    const QPainterPath current = clip_ ? *clip_ : rect_path({-32768, -32768, 32767, 32767});
-    clip_ = exclude ? current.subtracted(rect_path(rect)) : current.intersected(rect_path(rect));
-    apply_clip();
+void WmfPlayer::combine_clip(const Rect& rect, ClipMode mode) {
+    clip_.combine(clip_rect(rect), mode);
+    deferred_.want_clip(clip_);
 }
 
 void WmfPlayer::set_clip_rect(std::optional<Rect> rect) {
-    if (rect) clip_ = rect_path(*rect);
+    if (rect) clip_.combine(clip_rect(*rect), ClipMode::copy);
     else clip_.reset();
-    apply_clip();
-}
-
-void WmfPlayer::apply_clip() {
-    std::vector<Point> points;
-    std::vector<uint32_t> counts;
-    if (clip_) {
-        for (const QPolygonF& polygon : clip_->toFillPolygons()) {
-            for (const QPointF& q : polygon)
-                points.push_back({static_cast<int32_t>(std::lround(q.x())), static_cast<int32_t>(std::lround(q.y()))});
-            counts.push_back(static_cast<uint32_t>(polygon.size()));
-        }
-        if (counts.empty()) {  // nothing may be drawn
-            points.assign(3, Point{});
-            counts.assign(1, 3);
-        }
-    }
-    dc_.set_clip(points, counts);
+    deferred_.want_clip(clip_);
 }
 
 void WmfPlayer::draw_points(const WmfRecord& r, bool closed) {
@@ -466,6 +447,7 @@ void WmfPlayer::play(const WmfRecord& r) {
         const Saved state = saved_[saved_.size() - static_cast<std::size_t>(back)];
         saved_.resize(saved_.size() - static_cast<std::size_t>(back));
         clip_ = state.clip;
+        deferred_.want_clip(clip_);
         window_org_ = state.window_org;
         window_ext_ = state.window_ext;
         break;
@@ -478,8 +460,8 @@ void WmfPlayer::play(const WmfRecord& r) {
         set_clip_rect(region ? std::optional<Rect>(slots_[index].box) : std::nullopt);
         break;
     }
-    case kIntersectClipRect: combine_clip(r.rect(0), false); break;
-    case kExcludeClipRect: combine_clip(r.rect(0), true); break;
+    case kIntersectClipRect: combine_clip(r.rect(0), ClipMode::intersect); break;
+    case kExcludeClipRect: combine_clip(r.rect(0), ClipMode::subtract); break;
     case kCreatePenIndirect: {
         uint16_t style = r.w(0) & 0x0F;
         if (style > static_cast<uint16_t>(PenStyle::null)) style = static_cast<uint16_t>(PenStyle::solid);
@@ -530,7 +512,7 @@ void WmfPlayer::play(const WmfRecord& r) {
 }
 
 void WmfPlayer::finish() {
-    for (uint16_t i = 0; i < slots_.size(); ++i) remove(i);
+    for (std::size_t i = 0; i < slots_.size(); ++i) remove(static_cast<uint16_t>(i));
 }
 
 }  // namespace

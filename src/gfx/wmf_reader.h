@@ -7,6 +7,7 @@
 
 #include "gfx/draw_context.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +16,8 @@
 namespace quelix {
 
 inline constexpr uint32_t kMaxWmfRecords = 16u << 20;
+// Object indexes are 16-bit: no file can use more slots than this.
+inline constexpr std::size_t kMaxWmfObjects = 0x10000;
 
 enum class WmfStatus { ok, malformed };
 

@@ -57,13 +57,12 @@ void WmfRecorder::add_record(uint16_t function, std::initializer_list<uint16_t> 
 
 ObjectId WmfRecorder::add_object(Kind kind, uint16_t function, std::initializer_list<uint16_t> words,
                                  std::span<const uint8_t> data) {
-    auto it = std::find(slots_.begin(), slots_.end(), Kind::free);
-    const auto slot = static_cast<std::size_t>(it - slots_.begin());
-    if (slot > 0xFFFE) return 0;
-    if (it == slots_.end()) slots_.push_back(kind);
-    else *it = kind;
+    const std::optional<std::size_t> slot = free_slots_.take();
+    if (!slot) return 0;
+    if (*slot >= slots_.size()) slots_.resize(*slot + 1, Kind::free);
+    slots_[*slot] = kind;
     add_record(function, words, data);
-    return static_cast<ObjectId>(slot + 1);
+    return static_cast<ObjectId>(*slot + 1);
 }
 
 ObjectId WmfRecorder::create_pen(PenStyle style, int32_t width, Colour colour) {
@@ -135,6 +134,7 @@ void WmfRecorder::delete_object(ObjectId id) {
     if (std::find(stock_.begin(), stock_.end(), std::optional<ObjectId>(id)) != stock_.end()) return;
     add_record(kDeleteObject, {static_cast<uint16_t>(id - 1)});
     slots_[id - 1] = Kind::free;
+    free_slots_.give_back(id - 1);
 }
 
 void WmfRecorder::move_to(Point p) { add_record(kMoveTo, {c16(p.y), c16(p.x)}); }

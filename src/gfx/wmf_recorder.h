@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gfx/draw_context.h"
+#include "gfx/free_slots.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -71,6 +72,7 @@ private:
 
     std::vector<uint8_t> bytes_;
     std::vector<Kind> slots_;
+    FreeSlots free_slots_{0, 0xFFFF};  // ids are slot + 1, 16-bit
     // What the caller selected last, by kind (pen, brush, font).
     ObjectId selected_[3] = {stock_object(StockObject::black_pen), stock_object(StockObject::white_brush), 0};
     std::vector<std::optional<ObjectId>> stock_;

@@ -74,7 +74,52 @@ void draw_vertical(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, 
                    {0, 0, kGlyphSize, height}, info, std::span(buffer.data(), n * 64), kRopSrcCopy);
 }
 
+// Whether [a, a + size) (size of either sign) meets [low, high).
+bool meets(int64_t a, int64_t size, int64_t low, int64_t high) {
+    const int64_t from = std::min(a, a + size), to = std::max(a, a + size);
+    return to > low && from < high && size != 0;
+}
+
 }  // namespace
+
+CharacterRun characters_on_page(int32_t x, int32_t y, int32_t w, int32_t h, std::size_t n, int32_t orientation,
+                                const Rect& page) {
+    // Where draw_horizontal and draw_vertical put the images: along the
+    // text each character takes w, across it the image is h (or 0.9 h,
+    // left of x) thick.
+    const bool across = orientation == 0;
+    const int64_t along_start = across ? x : y;
+    const int64_t along_low = across ? page.left : page.top, along_high = across ? page.right : page.bottom;
+    const bool band = across ? meets(y, h, page.top, page.bottom)
+                             : meets(int64_t{x} - static_cast<int64_t>(3.34f * static_cast<float>(w)),
+                                     static_cast<int64_t>(0.9f * static_cast<float>(h)), page.left, page.right);
+    CharacterRun run;
+    if (!band) return run;
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool on = meets(along_start + int64_t{w} * static_cast<int64_t>(k), w, along_low, along_high);
+        if (on && run.count == 0) run.first = k;
+        if (on) ++run.count;
+        else if (run.count != 0) break;
+    }
+    return run;
+}
+
+std::size_t draw_bitmap_text_on_page(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text,
+                                     int32_t orientation, Colour ink, const Rect& page, std::size_t limit) {
+    const CharacterRun run = characters_on_page(x, y, w, h, text.size(), orientation, page);
+    const std::size_t count = std::min(run.count, limit);
+    if (count == 0) return 0;
+    const int64_t shift = int64_t{w} * static_cast<int64_t>(run.first);
+    if (orientation == 0) x = clamp_coordinate(x + shift);
+    else y = clamp_coordinate(y + shift);
+    draw_bitmap_text(dc, x, y, w, h, text.substr(run.first, count), orientation, ink);
+    return count;
+}
+
+std::size_t label_character_budget(int32_t w, int32_t page_width, int32_t page_height) {
+    const double diagonal = std::hypot(static_cast<double>(page_width), static_cast<double>(page_height));
+    return static_cast<std::size_t>(std::ceil(diagonal / std::max(std::abs(static_cast<double>(w)), 1.0))) + 1;
+}
 
 void draw_bitmap_text(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text,
                       int32_t orientation, Colour ink) {

@@ -33,4 +33,22 @@ inline constexpr std::size_t kGlyphBufferSize = 5600;
 void draw_bitmap_text(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text,
                       int32_t orientation, Colour ink);
 
+// The characters of such a text that fall on `page` (right and bottom edges
+// excluded): the first and how many. They follow each other, so the rest
+// of the text costs nothing.
+struct CharacterRun {
+    std::size_t first = 0, count = 0;
+};
+CharacterRun characters_on_page(int32_t x, int32_t y, int32_t w, int32_t h, std::size_t n, int32_t orientation,
+                                const Rect& page);
+
+// draw_bitmap_text for the characters on `page`, at most `limit` of them;
+// returns how many were drawn.
+std::size_t draw_bitmap_text_on_page(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text,
+                                     int32_t orientation, Colour ink, const Rect& page, std::size_t limit);
+
+// How many characters of cell width w fit along the page's diagonal, plus
+// one: no line of text across the page shows more.
+std::size_t label_character_budget(int32_t w, int32_t page_width, int32_t page_height);
+
 }  // namespace quelix

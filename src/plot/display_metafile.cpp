@@ -28,6 +28,7 @@ DrawContext* create_display_metafile(ProgramState& state, int32_t width, int32_t
 
     PlotState& plot = state.plot;
     plot.page_height = height;
+    plot.page_width = width;
     EmfRecorder& dc = *view.recording;
     // One drawing unit is one pixel of the reference device.
     dc.set_map_mode(MapMode::anisotropic);

@@ -34,6 +34,7 @@ struct HpglContext {
     HpglWorkspace& work;
     int32_t count = 0;  // the parameter count; its meaning depends on the parameter kind
     HpglReader* reader = nullptr;
+    std::size_t label_characters = 0;  // drawn by the command being read (an LB's label)
 
     ParameterPair& pair(int i) { return work.pairs[static_cast<std::size_t>(i)]; }
 };

@@ -5,6 +5,7 @@
 #include "plot/hpgl_handlers.h"
 #include "plot/plot_transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -52,7 +53,12 @@ void draw_label_piece(HpglContext& c, int32_t x, int32_t y, std::string text) {
         if (text_angle(p) == 0) xi -= w;
         else yi += static_cast<int32_t>(0.3f * static_cast<float>(h));
     }
-    draw_bitmap_text(c.dc, xi, p.page_height - yi, w, h, text, text_angle(p), p.font_ink);
+    // However long a label or however often it backs up, it draws no more
+    // characters than fit along a line across the page.
+    const std::size_t budget = label_character_budget(w, p.page_width, p.page_height);
+    const std::size_t limit = budget - std::min(budget, c.label_characters);
+    c.label_characters += draw_bitmap_text_on_page(c.dc, xi, p.page_height - yi, w, h, text, text_angle(p), p.font_ink,
+                                                   {0, 0, p.page_width, p.page_height}, limit);
 }
 
 void advance_pen(PlotState& p, float sx, float sy, std::size_t cells) {

@@ -285,6 +285,7 @@ int hpgl_parse(std::string_view text, PlotState& plot, DrawContext& dc, Host& ho
         if (status == kStatusDone) {
             command = reader.read_command();
             if (command == nullptr) break;
+            context.label_characters = 0;
         }
         status = reader.read_parameters(command->kind, context);
         command->handler(context);

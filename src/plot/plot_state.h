@@ -48,6 +48,7 @@ struct PlotState {
     Colour pen_colour = kBlack;
     PenStyle line_style = PenStyle::solid;
     int32_t page_height = 10500;
+    int32_t page_width = 7750;  // the frame: labels draw only what falls on it
     float label_saved_x = 0, label_saved_y = 0;
     bool label_pending = false;
 

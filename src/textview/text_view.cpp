@@ -1,7 +1,7 @@
 #include "textview/text_view.h"
 
 #include <algorithm>
-#include <cstring>
+#include <climits>
 #include <new>
 
 namespace quelix {
@@ -32,20 +32,31 @@ std::optional<ScrollRequest> scroll_request_for_key(int key) {
 }
 
 TextView::TextView() {
-    allocate_store(kStartCapacity);
+    start_store();
     layout();
 }
 
-bool TextView::allocate_store(int capacity) {
-    // Records are value-initialised: no pieces, length 0, empty text.
+bool TextView::start_store() {
+    // An empty store: one empty current line, room for the first lines.
+    lines_ = {};
+    pieces_ = {};
+    text_ = {};
     try {
-        store_.assign(static_cast<std::size_t>(capacity) + 1, TextLine{});
-        return true;
+        lines_.reserve(static_cast<std::size_t>(kStartCapacity) + 1);
+        lines_.emplace_back();
+        has_store_ = true;
     } catch (const std::bad_alloc&) {
-        store_.clear();
-        store_.shrink_to_fit();
-        return false;
+        lines_ = {};
+        has_store_ = false;
     }
+    return has_store_;
+}
+
+TextLine TextView::line(int index) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= lines_.size()) return {};
+    const LineRecord& r = lines_[static_cast<std::size_t>(index)];
+    return {r.piece_count, std::span(pieces_).subspan(r.piece_start, r.piece_count), r.length,
+            std::string_view(text_).substr(r.text_start, r.length)};
 }
 
 void TextView::attach(TextViewWindow* window, int character_width, int line_height) {
@@ -141,15 +152,10 @@ void TextView::scroll_by_key(int key) {
 
 void TextView::clear() {
     if (!has_store()) return;
-    if (capacity_ != kStartCapacity) {
-        store_.clear();
-        store_.shrink_to_fit();
-        capacity_ = kStartCapacity;
-        if (!allocate_store(capacity_)) return;
-        layout();
-    } else {
-        std::fill(store_.begin(), store_.end(), TextLine{});
-    }
+    const bool shrinks = capacity_ != kStartCapacity;
+    capacity_ = kStartCapacity;
+    if (!start_store()) return;
+    if (shrinks) layout();
     current_line_ = 0;
     current_line_length_ = 0;
     line_count_ = 0;
@@ -164,17 +170,22 @@ void TextView::append_text(std::string_view text, uint16_t colour) {
     const int count = std::min(static_cast<int>(std::min<std::size_t>(text.size(), kTextLineLimit)),
                                kTextLineLimit - current_line_length_);
     if (count <= 0) return;
-    TextLine& record = store_[static_cast<std::size_t>(current_line_)];
-    // The piece table is fixed; text beyond its last piece could never be drawn.
+    // The current line is the last one: its text and pieces end the store.
+    LineRecord& record = lines_.back();
+    // A line keeps at most 32 pieces; text beyond the last could never be drawn.
     if (record.piece_count >= kMaxPiecesPerLine) return;
 
     const int column = current_line_length_;
-    std::memcpy(record.text.data() + column, text.data(), static_cast<std::size_t>(count));
-    record.text[static_cast<std::size_t>(column + count)] = '\0';
     // Fixed pitch: the first n characters are n character widths wide.
-    TextPiece& piece = record.pieces[record.piece_count];
-    piece = TextPiece{static_cast<uint16_t>(column), static_cast<uint16_t>(count), colour,
-                      column * character_width_};
+    const TextPiece piece{static_cast<uint16_t>(column), static_cast<uint16_t>(count), colour,
+                          column * character_width_};
+    try {
+        text_.append(text.substr(0, static_cast<std::size_t>(count)));
+        pieces_.push_back(piece);
+    } catch (const std::bad_alloc&) {
+        text_.resize(record.text_start + record.length);
+        return;  // no memory: the text is dropped, as on a full store
+    }
     ++record.piece_count;
     current_line_length_ += count;
     record.length = static_cast<uint16_t>(current_line_length_);
@@ -189,21 +200,20 @@ void TextView::put_text(uint16_t colour, std::string_view text) {
 
 void TextView::new_line() {
     if (!has_store() || current_line_ >= capacity_ - 1) return;
+    try {
+        lines_.push_back({text_.size(), pieces_.size(), 0, 0});
+    } catch (const std::bad_alloc&) {
+        return;  // no memory: like a full store, the line is not started
+    }
     ++current_line_;
     current_line_length_ = 0;
-    TextLine& record = store_[static_cast<std::size_t>(current_line_)];
-    record.length = 0;
-    record.piece_count = 0;
     line_count_ = std::max(line_count_, current_line_);
     update_clip_bottom();
 
     if (line_count_ > static_cast<int>(kGrowthShare * capacity_)) {
-        // On failure the capacity stays and a later new_line tries again.
-        try {
-            store_.resize(static_cast<std::size_t>(capacity_) * 2 + 1);
-            capacity_ *= 2;
-        } catch (const std::bad_alloc&) {
-        }
+        // The capacity counts lines the view takes; the memory grows with
+        // the text itself.
+        if (capacity_ <= INT_MAX / 2) capacity_ *= 2;
         visible_rows_ = clamped_visible_rows();
     }
     update_scroll_bars();

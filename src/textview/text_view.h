@@ -1,22 +1,22 @@
-// The text document shown in the main window: a store of fixed-size line
-// records, each made of coloured pieces, with the scroll state. Drawing goes
-// through TextViewWindow so the model runs and is tested without a window.
+// The text document shown in the main window: a store of lines, each made
+// of coloured pieces, with the scroll state. Drawing goes through
+// TextViewWindow so the model runs and is tested without a window.
 #pragma once
 
 #include "textview/text_view_window.h"
 
 #include <QRect>
 
-#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace quelix {
 
 inline constexpr int kTextLineLimit = 199;
-inline constexpr std::size_t kTextLineSize = 202;
 inline constexpr std::size_t kMaxPiecesPerLine = 32;
 inline constexpr int kStartCapacity = 512;
 inline constexpr int kMaxVisibleColumns = 200;
@@ -39,13 +39,14 @@ struct TextPiece {
     int32_t x = 0;        // pixels from the line's left edge
 };
 
+// One line as the store holds it, valid until the store changes.
 struct TextLine {
     uint16_t piece_count = 0;
-    std::array<TextPiece, kMaxPiecesPerLine> pieces{};
+    std::span<const TextPiece> pieces;
     uint16_t length = 0;
-    std::array<char, kTextLineSize> text{};
+    std::string_view text;
 
-    std::string_view view() const { return {text.data(), length}; }
+    std::string_view view() const { return text; }
 };
 
 // Scroll request codes, in the order the scroll bars report them; the
@@ -92,15 +93,16 @@ public:
     void new_line();
     void update_now();
 
-    bool has_store() const { return !store_.empty(); }
+    bool has_store() const { return has_store_; }
     int capacity() const { return capacity_; }
     int line_count() const { return line_count_; }
     int current_line() const { return current_line_; }
     // Also the cursor column: pieces are only ever appended at the line's end.
     int current_line_length() const { return current_line_length_; }
     int longest_line() const { return longest_line_; }
-    // Any record below the capacity; completed lines are 0..line_count()-1.
-    const TextLine& line(int index) const { return store_[static_cast<std::size_t>(index)]; }
+    // Any line below the capacity; completed lines are 0..line_count()-1,
+    // those after the current line are empty.
+    TextLine line(int index) const;
 
     int character_width() const { return character_width_; }
     int line_height() const { return line_height_; }
@@ -118,12 +120,23 @@ public:
     bool updating() const { return updating_; }
 
 private:
-    bool allocate_store(int capacity);
+    bool start_store();
     void update_clip_bottom();
     int clamped_visible_rows() const;
 
     TextViewWindow* window_ = nullptr;
-    std::vector<TextLine> store_;  // capacity + 1 records; empty when none could be had
+    // Lines 0 to the current one, their pieces and their text, each one after
+    // the other: memory follows the text, not the capacity.
+    struct LineRecord {
+        std::size_t text_start = 0;
+        std::size_t piece_start = 0;
+        uint16_t length = 0;
+        uint16_t piece_count = 0;
+    };
+    std::vector<LineRecord> lines_;
+    std::vector<TextPiece> pieces_;
+    std::string text_;
+    bool has_store_ = false;
     int capacity_ = kStartCapacity;
     int line_count_ = 0;
     int current_line_ = 0;

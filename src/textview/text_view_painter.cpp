@@ -66,7 +66,7 @@ void paint_text_view(QPainter& painter, const TextView& view, const QFont& font)
     const int first = view.vertical_position();
     const int end = std::min(view.line_count(), first + view.visible_rows() + 1);
     for (int index = first; index < end; ++index) {
-        const TextLine& line = view.line(index);
+        const TextLine line = view.line(index);
         for (uint16_t p = 0; p < line.piece_count; ++p) {
             const TextPiece& piece = line.pieces[p];
             if (piece.length == 0) continue;

@@ -17,9 +17,7 @@
 namespace quelix::test {
 
 inline void put32(std::vector<uint8_t>& out, uint32_t v) {
-    const std::size_t at = out.size();
-    out.resize(at + 4);
-    put_le32(out.data() + at, v);
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
 inline void put16(std::vector<uint8_t>& out, uint16_t v) {

@@ -115,6 +115,45 @@ TEST(MetafilePrintTest, PageGeometryOfThePlotOnA600DpiPage) {
     const PageGeometry tall = printer_page_geometry({600, 600, 4800, 6600}, view);
     EXPECT_EQ(tall.height, 6000);
     EXPECT_EQ(tall.width, 571);
+    EXPECT_EQ(tall.unit, 1);
+}
+
+TEST(MetafilePrintTest, PagesTooLargeForSixteenBitsUseACoarserGrid) {
+    DisplayView view;
+    view.frame_width = 7750;
+    view.frame_height = 10500;
+    struct Case {
+        const char* what;
+        PrinterMetrics printer;
+        int32_t unit;
+    };
+    // US Letter, 8 x 10.5 inches printable: at 3600 dpi the plot is 36,580
+    // pixels high, past 16 bits; at 12,000 dpi over 120,000.
+    const Case cases[] = {
+        {"600 dpi", {600, 600, 4800, 6300}, 1},
+        {"3600 dpi", {3600, 3600, 28800, 37800}, 2},
+        {"12000 dpi", {12000, 12000, 96000, 126000}, 4},
+        {"3600 by 600 dpi", {3600, 600, 28800, 6300}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PageGeometry g = printer_page_geometry(c.printer, view);
+        EXPECT_EQ(g.unit, c.unit);
+        // Half an inch in, the picture's proportions, the page's limits,
+        // to within one grid unit.
+        EXPECT_NEAR(g.x * g.unit, c.printer.dpi_x / 2, g.unit);
+        EXPECT_NEAR(g.y * g.unit, c.printer.dpi_y / 2, g.unit);
+        const double inches_wide = static_cast<double>(g.width) * g.unit / c.printer.dpi_x;
+        const double inches_high = static_cast<double>(g.height) * g.unit / c.printer.dpi_y;
+        EXPECT_NEAR(inches_high / inches_wide, 10500.0 / 7750, 0.01);
+        EXPECT_LE(g.height * g.unit, c.printer.height - c.printer.dpi_y);
+        EXPECT_LE(g.width * g.unit, c.printer.width - c.printer.dpi_x);
+        EXPECT_GT(g.height * g.unit, c.printer.height - c.printer.dpi_y - 2 * c.printer.dpi_y);
+    }
+    // A printer without resolution gives no page at all.
+    const PageGeometry none = printer_page_geometry({0, 0, 4800, 6600}, view);
+    EXPECT_EQ(none.width, 0);
+    EXPECT_EQ(none.height, 0);
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST(HpglLabels, OffPageLabelsOnlyMoveByTheirBlanks) {
 }
 
 TEST(HpglLabels, OffPagePointSkipsOnePieceWhenSuppressed) {
-    PlotRun run("DI0,1;PU1000,1000;PA-300,1000;LBAB CD\x03", true);
+    // The point is above the page; the second piece runs down onto it.
+    PlotRun run("PU1000,1000;PA-300,1000;LBAB CDEFGH\x03", true);
     EXPECT_FALSE(run.plot.labels_off_page);
     EXPECT_EQ(run.dc.count("stretch_dib"), 1u);
 }

@@ -112,6 +112,32 @@ TEST(TextView, StoreGrowsPastThreeQuartersAndClearShrinksIt) {
     EXPECT_FALSE(v.view.updating());
 }
 
+TEST(TextView, EveryLineKeepsItsOwnPiecesThroughGrowth) {
+    // Lines of one to three pieces in turn, past two doublings: each line's
+    // text and pieces stay its own.
+    AttachedView v;
+    for (int i = 0; i < 1600; ++i) {
+        for (int p = 0; p <= i % 3; ++p) v.view.append_text(std::to_string(i), static_cast<uint16_t>(p + 2));
+        v.view.new_line();
+    }
+    EXPECT_EQ(v.view.capacity(), 4096);
+    for (const int i : {0, 1, 2, 511, 1024, 1599}) {
+        SCOPED_TRACE(i);
+        const TextLine line = v.view.line(i);
+        const std::string number = std::to_string(i);
+        std::string text;
+        for (int p = 0; p <= i % 3; ++p) text += number;
+        EXPECT_EQ(line.view(), text);
+        ASSERT_EQ(line.piece_count, i % 3 + 1);
+        const TextPiece& last = line.pieces[line.piece_count - 1];
+        EXPECT_EQ(last.start, (i % 3) * number.size());
+        EXPECT_EQ(last.colour, i % 3 + 2);
+        EXPECT_EQ(last.x, static_cast<int>(last.start) * kCharWidth);
+    }
+    EXPECT_EQ(v.view.line(1600).length, 0);  // the current line, still empty
+    EXPECT_EQ(v.view.line(3000).piece_count, 0);
+}
+
 TEST(TextView, VerticalMaximumFollowsTheLineCount) {
     struct Case {
         int lines;
