@@ -18,12 +18,11 @@ void print_graphics(ProgramState& state, bool with_dialog);
 // Printer Setup; true when confirmed.
 bool printer_setup(ProgramState& state);
 
-// The document as an image: a bitmap document's own bitmap, otherwise the
-// display metafile at its pixel size. Null when there is nothing to show.
-QImage document_image(const ProgramState& state);
-
+// The bitmap Save writes for BMP (a bitmap document's own bitmap, a page
+// or plot rendered whole), with the same messages when it cannot be made.
 void copy_as_bitmap(ProgramState& state);
-// False when there is no display metafile or no clipboard.
+// False when there is no display metafile or no clipboard. The bitmap of
+// the document goes with it for programs that take no metafiles.
 bool copy_as_metafile(ProgramState& state);
 
 }  // namespace quelix

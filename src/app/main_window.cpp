@@ -16,6 +16,7 @@
 #include "capture/capture.h"
 #include "capture/display_document.h"
 #include "core/document_command.h"
+#include "core/document_type.h"
 #include "files/download_document.h"
 #include "files/load_document.h"
 #include "files/save_document.h"
@@ -35,6 +36,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <new>
 #include <utility>
 
 namespace quelix {
@@ -144,8 +146,21 @@ void MainWindow::disable_document_commands() {
     state_.document_present = 0;
 }
 
+// A command that runs out of memory where nothing more particular was said
+// ends with a message; the program goes on.
 void MainWindow::run_command(int command) {
     if (state_.busy) return;
+    try {
+        dispatch_command(command);
+    } catch (const std::bad_alloc&) {
+        report_failure(host_, "Out of memory");
+        state_.busy = 0;
+        if (!state_.document.present()) disable_document_commands();
+        view_->refresh();
+    }
+}
+
+void MainWindow::dispatch_command(int command) {
     switch (command) {
     case kCmdLoad: close_popup(); run_load(); break;
     case kCmdSave: close_popup(); run_save(); break;
@@ -242,10 +257,15 @@ void MainWindow::run_interface() {
 
 void MainWindow::run_print() {
     state_.busy = 1;
-    if (is_text_document(state_.document_type)) print(state_, true);
-    else print_graphics(state_, true);
+    print_document(true);
     state_.busy = 0;
     view_->viewport()->update();
+}
+
+// Text documents print through the text view, the others as graphics.
+void MainWindow::print_document(bool with_dialog) {
+    if (is_text_document(shown_document_type(state_))) print(state_, with_dialog);
+    else print_graphics(state_, with_dialog);
 }
 
 // The document is drawn again as what it is: the capture type may have been
@@ -263,15 +283,15 @@ void MainWindow::run_capture() {
     progress_->begin();
     const int32_t length = capture(state_);
     progress_->end();
-    if (length > 0 && state_.settings.auto_print) {
-        if (is_text_document(state_.settings.capture_type)) print(state_, false);
-        else print_graphics(state_, false);
+    if (length > 0) {
+        adopt_new_document(state_);
+        if (state_.settings.auto_print) print_document(false);
     }
     finish_document_command(DocumentCommand::kCapture, length);
 }
 
 void MainWindow::run_copy() {
-    if (is_text_document(state_.document_type)) {
+    if (is_text_document(shown_document_type(state_))) {
         CopyDialog dialog("quelixclipboard", kCopyTextChoice, kCopyExcelChoice,
                           text_copy_initial_choice(state_.settings.text_copy_format), this);
         if (const auto place = take_placement()) dialog.move(*place);

@@ -64,6 +64,7 @@ protected:
 private:
     void build_menu();
     void close_popup();
+    void dispatch_command(int command);
     void run_load();
     void run_download();
     void run_save();
@@ -74,6 +75,7 @@ private:
     void run_interface();
     void run_about();
     void run_print();
+    void print_document(bool with_dialog);
     void run_copy();
     void run_capture();
     bool takes_dropped_files(std::size_t count) const;

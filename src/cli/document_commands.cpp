@@ -15,6 +15,7 @@
 #include "plot/pen_colours.h"
 
 #include <cstdio>
+#include <new>
 #include <string_view>
 
 namespace quelix {
@@ -71,10 +72,23 @@ void continue_trace_pens(ProgramState& state) {
     state.trace_pen_counter = after_last_used;
 }
 
-}  // namespace
+constexpr std::string_view kOutOfMemory = "Out of memory";
 
-int run_capture(const CommandContext& context, const std::filesystem::path& output) {
-    CliRun run(context);
+// Runs one command. Any message it showed means it failed, whatever it
+// wrote; running out of memory where nothing more particular was said is
+// reported here.
+template <typename Command>
+int run_reporting(CliRun& run, Command command) {
+    int status = kExitFailed;
+    try {
+        status = command();
+    } catch (const std::bad_alloc&) {
+        report_failure(run.host, kOutOfMemory);
+    }
+    return status == kExitOk && !run.host.messages.empty() ? kExitFailed : status;
+}
+
+int capture_into(CliRun& run, const CommandContext& context, const std::filesystem::path& output) {
     ProgramState& state = run.state;
     if (!run.override_error.empty()) return usage_error(run.override_error);
     const bool merge = context.parser.isSet("merge");
@@ -106,8 +120,7 @@ int run_capture(const CommandContext& context, const std::filesystem::path& outp
     return result > 0 && written ? kExitOk : kExitFailed;
 }
 
-int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files) {
-    CliRun run(context);
+int convert_files(CliRun& run, const CommandContext& context, const std::vector<std::filesystem::path>& files) {
     ProgramState& state = run.state;
     if (!run.override_error.empty()) return usage_error(run.override_error);
     const bool merge = context.parser.isSet("merge");
@@ -132,6 +145,18 @@ int run_convert(const CommandContext& context, const std::vector<std::filesystem
     state.settings.multiple_hpgl_traces = multiple_traces;
     run.save_settings_if_asked(state.settings);
     return saved != 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int run_capture(const CommandContext& context, const std::filesystem::path& output) {
+    CliRun run(context);
+    return run_reporting(run, [&] { return capture_into(run, context, output); });
+}
+
+int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files) {
+    CliRun run(context);
+    return run_reporting(run, [&] { return convert_files(run, context, files); });
 }
 
 }  // namespace quelix

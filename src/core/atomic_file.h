@@ -1,7 +1,20 @@
-// Whole-file writes that never leave a truncated file: the bytes go to a
-// temporary file beside the target, which is renamed over it only when every
-// byte was written and flushed. A target marked read-only is refused and
-// left alone, as a plain open for writing would refuse it.
+// Whole-file writes that never leave a half-written file where the user
+// asked for one.
+//
+// A regular file (new or old) is written to a temporary file beside it and
+// renamed over it only when every byte was written and flushed; the
+// temporary file takes the old file's mode and, where permitted, its owner.
+// A symbolic link is followed: its target is written, the link stays. A file
+// with further hard links is rewritten in place, so every name keeps seeing
+// it, and put back as it was when the write fails. A device or FIFO is
+// written directly, never replaced; a FIFO nobody reads fails at once
+// instead of blocking. A target marked read-only is refused, as a plain
+// open for writing would refuse it (also for root).
+//
+// The temporary file is removed when the write fails and when SIGINT or
+// SIGTERM arrives during it (the signal then ends the program as usual);
+// one left by a writer that was killed outright is removed by the next
+// write to the same name.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +23,8 @@
 
 namespace quelix {
 
-bool write_file_atomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+enum class WriteStatus { ok, failed, name_too_long };
+
+WriteStatus write_file_atomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 }  // namespace quelix

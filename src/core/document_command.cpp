@@ -1,13 +1,13 @@
 #include "core/document_command.h"
 
+#include "core/document_type.h"
 #include "core/program_state.h"
 
 namespace quelix {
 
 uint16_t end_document_command(ProgramState& state, DocumentCommand command, int32_t result) {
     if (result > 0) {
-        state.document_present = 1;
-        state.document_type = state.settings.capture_type;
+        adopt_new_document(state);
     } else if (command == DocumentCommand::kLoad || !state.link.quiet_link_errors) {
         state.document_present = 0;
         state.document.release();

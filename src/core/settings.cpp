@@ -3,10 +3,10 @@
 #include "build_config.h"
 #include "core/atomic_file.h"
 #include "core/byte_order.h"
+#include "core/whole_file.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 namespace quelix {
 namespace {
@@ -124,9 +124,12 @@ int load_settings(Settings& settings, const std::filesystem::path& path) {
     // An unreadable file can never pass the magic check.
     std::memcpy(image.data(), "Fail", 5);
     std::size_t read = 0;
-    if (std::ifstream in{path, std::ios::binary}) {
-        in.read(reinterpret_cast<char*>(image.data()), kSettingsImageSize);
-        read = static_cast<std::size_t>(in.gcount());
+    // Only a regular file is read: a FIFO or a device named here must not
+    // hold the program up.
+    std::vector<uint8_t> stored;
+    if (read_file_start(path.string(), kSettingsImageSize, stored) == ReadResult::ok) {
+        std::copy(stored.begin(), stored.end(), image.begin());
+        read = stored.size();
     }
     // Only the NUL-terminated text is compared; the eighth byte is not examined.
     const bool magic_ok = std::memcmp(image.data(), kMagic, sizeof kMagic) == 0;

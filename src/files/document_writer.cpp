@@ -1,6 +1,7 @@
 #include "files/document_writer.h"
 
-#include "core/atomic_file.h"
+#include "core/checked_write.h"
+#include "core/document_type.h"
 #include "core/program_state.h"
 #include "files/metafile_files.h"
 #include "files/save_codes.h"
@@ -39,12 +40,6 @@ int write_bitmap_or_bytes(ProgramState& state, const std::filesystem::path& file
 
 }  // namespace
 
-int write_checked(Host& host, const std::filesystem::path& file, std::span<const uint8_t> data) {
-    if (write_file_atomically(file, data)) return 1;
-    report_failure(host, kDiskErrorMessage);
-    return 0;
-}
-
 int write_document_file(ProgramState& state, const std::filesystem::path& file, uint16_t code,
                         std::span<const uint8_t> data) {
     state.host.set_wait_cursor();
@@ -54,7 +49,7 @@ int write_document_file(ProgramState& state, const std::filesystem::path& file, 
         case kSaveWmf: written = write_wmf_file(state, file); break;
         case kSaveTxt:
         case kSaveTab:
-            written = export_text(state, &file, code, state.settings.capture_type) >= 0 ? 1 : 0;
+            written = export_text(state, &file, code, shown_document_type(state)) >= 0 ? 1 : 0;
             break;
         default:
             written = write_bitmap_or_bytes(state, file, code, data);

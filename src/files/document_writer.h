@@ -3,21 +3,15 @@
 // leaves the file that was there as it was.
 #pragma once
 
+#include "core/checked_write.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
-#include <string_view>
 
 namespace quelix {
 
-class Host;
 struct ProgramState;
-
-inline constexpr std::string_view kDiskErrorMessage = "Disk Error While Saving File";
-
-// One checked write of the whole file; 1, or 0 after "Disk Error While
-// Saving File".
-int write_checked(Host& host, const std::filesystem::path& file, std::span<const uint8_t> data);
 
 // Writes `data` (the document, or its converted copy for BMP, PNG and JPG)
 // as `code` asks: the display metafile for EMF and WMF, the text view for

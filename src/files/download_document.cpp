@@ -1,6 +1,7 @@
 #include "files/download_document.h"
 
 #include "capture/capture.h"
+#include "core/document_type.h"
 #include "core/program_state.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
@@ -46,6 +47,8 @@ int32_t download_document_to(ProgramState& state, const std::filesystem::path& p
     if (written) *written = false;
     const int32_t length = capture(state);
     if (length < 1) return length;
+    // The fresh capture is shown now; it is written as what it was captured as.
+    adopt_new_document(state);
     const int ok = convert_and_write(state, path, code);
     if (written) *written = ok != 0;
     return length;

@@ -2,6 +2,7 @@
 
 #include "capture/display_document.h"
 #include "capture/trace_merge.h"
+#include "core/checked_write.h"
 #include "core/program_state.h"
 #include "core/whole_file.h"
 #include "files/file_names.h"
@@ -15,6 +16,7 @@
 #include "plot/display_metafile.h"
 #include "plot/metafile_load.h"
 
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -22,6 +24,7 @@ namespace quelix {
 namespace {
 
 constexpr std::string_view kLoadTitle = " - Display File";
+constexpr std::string_view kLoadOutOfMemory = "Out of memory in loadfromdisk";
 // "File %s Not Found" was formatted into 256 characters; longer names are cut.
 constexpr std::size_t kNotFoundMessageMax = 255;
 
@@ -36,7 +39,7 @@ std::optional<FileChoice> run_open_dialog(ProgramState& state) {
     const std::optional<FileDialogAnswer> answer = state.host.choose_file(request);
     if (!answer) return std::nullopt;
     state.file_dialogs.load_filter_index = answer->filter_index;
-    return FileChoice{bounded_file_name(answer->path), false};
+    return FileChoice{answer->path, false};
 }
 
 void report_not_found(Host& host, std::string_view name) {
@@ -96,6 +99,32 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
     }
 }
 
+// The checks and conversions, then the new document drawn for showing.
+// Running out of memory anywhere on the way is reported like a file too
+// large to load, and leaves no document.
+int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
+                         std::span<const uint8_t> plot_aside, DrawLoaded draw) {
+    try {
+        if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
+        if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
+        if (!bytes.empty() && state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
+            std::optional<std::vector<uint8_t>> merged =
+                merge_hpgl_trace(plot_aside, bytes, state.trace_pen_counter);
+            if (!merged) return -1;  // no memory for the merged plot: no message
+            bytes = std::move(*merged);
+        }
+        state.document.assign(std::move(bytes));
+        if (draw == DrawLoaded::now) display_document(state);
+        return state.document.length();
+    } catch (const std::bad_alloc&) {
+        state.document.release();
+        state.text_view.clear();
+        delete_display_metafile(state.display);
+        report_failure(state.host, kLoadOutOfMemory);
+        return -1;
+    }
+}
+
 // With multiple traces on, a plot shown waits for a plot file to join it.
 std::vector<uint8_t> take_plot_aside(const ProgramState& state) {
     if (state.settings.multiple_hpgl_traces == 0 || state.document_type != kCapturePlot ||
@@ -113,7 +142,7 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawL
     if (!choice) return -1;
 
     remember_directory(state, choice->path);
-    if (!choice->from_command_line) state.file_dialogs.file_name = file_title_of(choice->path);
+    if (!choice->from_command_line) state.file_dialogs.file_name = bounded_file_name(file_title_of(choice->path));
     std::vector<uint8_t> bytes;
     state.host.set_wait_cursor();
     const ReadResult read = read_whole_file(choice->path, kMaxLoadBytes, bytes);
@@ -123,8 +152,10 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawL
         case ReadResult::cannot_open:
             if (choice->from_command_line) report_not_found(state.host, choice->path);
             return -1;
+        case ReadResult::name_too_long: report_failure(state.host, kNameTooLongMessage); return -1;
         case ReadResult::no_size: return -1;
-        case ReadResult::too_large: report_failure(state.host, "Out of memory in loadfromdisk"); return -1;
+        case ReadResult::too_large:
+        case ReadResult::out_of_memory: report_failure(state.host, kLoadOutOfMemory); return -1;
         case ReadResult::read_error: report_failure(state.host, "Error Reading Disk File"); return -1;
     }
 
@@ -135,23 +166,19 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawL
 
 int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
                          std::span<const uint8_t> plot_aside, DrawLoaded draw) {
-    if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
-    if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
-    if (!bytes.empty() && state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
-        std::optional<std::vector<uint8_t>> merged = merge_hpgl_trace(plot_aside, bytes, state.trace_pen_counter);
-        if (!merged) return -1;  // no memory for the merged plot: no message
-        bytes = std::move(*merged);
-    }
-    state.document.assign(std::move(bytes));
-    if (draw == DrawLoaded::now) display_document(state);
-    return state.document.length();
+    // A load that gives no document leaves the capture type as it found it,
+    // so the next capture asks for what Setup chose.
+    const uint16_t type_before = state.settings.capture_type;
+    const int32_t length = convert_and_show(state, name, std::move(bytes), plot_aside, draw);
+    if (length < 1) state.settings.capture_type = type_before;
+    return length;
 }
 
 int32_t load_document(ProgramState& state, std::string& command_line_name) {
     std::optional<FileChoice> choice;
     if (!command_line_name.empty()) {
-        choice = FileChoice{bounded_file_name(unquote_command_line_name(command_line_name)), true};
-        state.file_dialogs.file_name = choice->path;
+        choice = FileChoice{unquote_command_line_name(command_line_name), true};
+        state.file_dialogs.file_name = bounded_file_name(choice->path);
         command_line_name.clear();
     } else {
         choice = run_open_dialog(state);
@@ -160,8 +187,8 @@ int32_t load_document(ProgramState& state, std::string& command_line_name) {
 }
 
 int32_t load_document_from(ProgramState& state, const std::filesystem::path& path, DrawLoaded draw) {
-    FileChoice choice{bounded_file_name(path.string()), true};
-    state.file_dialogs.file_name = choice.path;
+    FileChoice choice{path.string(), true};
+    state.file_dialogs.file_name = bounded_file_name(choice.path);
     return load_chosen(state, std::move(choice), draw);
 }
 

@@ -14,6 +14,8 @@ namespace quelix {
 namespace {
 
 constexpr std::string_view kOutOfMemory = "Out of memory for placeable metafile";
+// A metafile our converter cannot turn into Windows metafile records.
+constexpr std::string_view kNotConvertible = "Error converting display";
 // The picture is 7.5 inches wide.
 constexpr double kPictureInches = 7.5;
 
@@ -39,17 +41,18 @@ int write_wmf_file(ProgramState& state, const std::filesystem::path& file) {
     const DisplayView& view = state.display;
     std::vector<uint8_t> bytes;
     try {
-        std::optional<std::vector<uint8_t>> records;
-        if (!view.metafile.empty()) records = emf_to_wmf(view.metafile, view.frame_width, view.frame_height);
-        if (records) {
-            const auto header = make_placeable_header(view.frame_width, view.frame_height);
-            bytes.reserve(header.size() + records->size());
-            bytes.assign(header.begin(), header.end());
-            bytes.insert(bytes.end(), records->begin(), records->end());
+        const std::optional<std::vector<uint8_t>> records =
+            emf_to_wmf(view.metafile, view.frame_width, view.frame_height);
+        if (!records) {
+            report_failure(state.host, kNotConvertible);
+            return 0;
         }
+        const auto header = make_placeable_header(view.frame_width, view.frame_height);
+        bytes.reserve(header.size() + records->size());
+        bytes.assign(header.begin(), header.end());
+        bytes.insert(bytes.end(), records->begin(), records->end());
     } catch (const std::bad_alloc&) {
         report_failure(state.host, kOutOfMemory);
-        write_checked(state.host, file, {});
         return 0;
     }
     return write_checked(state.host, file, bytes);

@@ -35,15 +35,16 @@ std::optional<std::string> run_save_dialog(ProgramState& state, std::string_view
     const std::optional<FileDialogAnswer> answer = state.host.choose_file(request);
     if (!answer) return std::nullopt;
 
-    std::string path = bounded_file_name(answer->path);
+    // The whole path is used; only the name buffers are bounded.
+    std::string path = answer->path;
     // The dot is looked for in the file's own name: a dotted directory such as
     // ~/.local must not stop the chosen type's extension from being added.
     const auto chosen = static_cast<std::size_t>(answer->filter_index - 1);
     if (!extension_of(path) && answer->filter_index >= 1 && chosen < request.filters.size()) {
         const std::string& pattern = request.filters[chosen].pattern;
-        path = bounded_file_name(path + pattern.substr(pattern.starts_with('*') ? 1 : 0));
+        path += pattern.substr(pattern.starts_with('*') ? 1 : 0);
     }
-    state.file_dialogs.file_title = file_title_of(path);
+    state.file_dialogs.file_title = bounded_file_name(file_title_of(path));
     remember_directory(state, path);
     state.file_dialogs.save_filter_index = answer->filter_index;
     return path;

@@ -1,5 +1,6 @@
 #include "files/save_document.h"
 
+#include "core/document_type.h"
 #include "core/program_state.h"
 #include "files/document_writer.h"
 #include "files/file_names.h"
@@ -15,6 +16,7 @@ namespace quelix {
 namespace {
 
 constexpr std::string_view kSaveTitle = " - Save Display";
+constexpr std::string_view kNoMetafileMessage = "No active metafile to save";
 
 int save_filter_for(uint16_t capture_type) {
     switch (capture_type) {
@@ -48,19 +50,20 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
 }
 
 int save_document_to(ProgramState& state, const std::filesystem::path& path) {
-    const uint16_t code = save_code_for(path.string());
-    if (code == kSaveEmf && !has_display_metafile(state.display)) {
-        report_failure(state.host, "No active metafile to save");
-        return 0;
-    }
-    if ((code == kSaveTxt || code == kSaveTab) && !is_text_document(state.settings.capture_type)) {
-        report_failure(state.host, "No Tabular Data file to convert");
-        return 0;
-    }
-    return convert_and_write(state, path, code);
+    return convert_and_write(state, path, save_code_for(path.string()));
 }
 
 int convert_and_write(ProgramState& state, const std::filesystem::path& path, uint16_t code) {
+    // A metafile format with no metafile to write, or text from a picture,
+    // is refused before the file is touched.
+    if ((code == kSaveEmf || code == kSaveWmf) && !has_display_metafile(state.display)) {
+        report_failure(state.host, kNoMetafileMessage);
+        return 0;
+    }
+    if ((code == kSaveTxt || code == kSaveTab) && !is_text_document(shown_document_type(state))) {
+        report_failure(state.host, "No Tabular Data file to convert");
+        return 0;
+    }
     std::optional<std::vector<uint8_t>> converted;
     if (code == kSaveBmp || code == kSavePng || code == kSaveJpg) {
         converted = convert_for_save(state, code);
@@ -74,7 +77,7 @@ int convert_and_write(ProgramState& state, const std::filesystem::path& path, ui
 void save_document(ProgramState& state) {
     if (state.document.length() < 1) return;
     const std::optional<std::string> path =
-        run_save_dialog(state, kSaveTitle, save_filter_for(state.settings.capture_type));
+        run_save_dialog(state, kSaveTitle, save_filter_for(shown_document_type(state)));
     if (path) save_document_to(state, *path);
 }
 

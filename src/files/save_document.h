@@ -19,9 +19,11 @@ void save_document(ProgramState& state);
 // reported failure.
 int save_document_to(ProgramState& state, const std::filesystem::path& path);
 
-// Converts the document for `code` when it needs it and writes the file;
-// the file name buffer keeps the file's title. The part of Save that
-// Download shares. Returns 1 when the file was written, 0 after a reported
+// Refuses a metafile format without a display metafile ("No active
+// metafile to save") and TXT/TAB from a picture, converts the document for
+// `code` when it needs it and writes the file; the file name buffer keeps
+// the file's title. A refused or failed save leaves an existing file as it
+// was. The part of Save that Download shares. Returns 1 when the file was written, 0 after a reported
 // failure.
 int convert_and_write(ProgramState& state, const std::filesystem::path& path, uint16_t code);
 

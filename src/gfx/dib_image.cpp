@@ -1,6 +1,8 @@
 #include "gfx/dib_image.h"
 
 #include "core/byte_order.h"
+#include "image/jpeg_codec.h"
+#include "image/png_codec.h"
 
 #include <QByteArray>
 
@@ -48,8 +50,12 @@ QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits
         int64_t{width} * height > kMaxDibPixels)
         return {};
     if (compression == kBiJpeg || compression == kBiPng) {
-        // The rows are a whole JPEG or PNG file of the header's size.
-        QImage image = QImage::fromData(bits.data(), static_cast<int>(std::min<std::size_t>(bits.size(), INT32_MAX)));
+        // The rows are a whole JPEG or PNG file of the header's size. Our own
+        // decoders take it: they refuse damage quietly, where Qt's print
+        // libpng's complaints on stderr.
+        std::vector<uint8_t> bmp(bits.begin(), bits.end());
+        if ((compression == kBiPng ? png_to_bmp(bmp) : jpeg_to_bmp(bmp)) != 0) return {};
+        QImage image = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
         if (image.isNull() || image.width() != width || image.height() != height) return {};
         return image.convertToFormat(QImage::Format_RGB32);
     }

@@ -1,6 +1,7 @@
 #include "image/bitmap_document.h"
 
 #include "core/byte_order.h"
+#include "core/document_type.h"
 #include "gfx/draw_context.h"
 #include "image/dib.h"
 #include "image/display_bitmap.h"
@@ -13,7 +14,6 @@ namespace quelix {
 namespace {
 
 constexpr std::string_view kCopyOutOfMemory = "Out of memory copying bitmap";
-constexpr std::string_view kRenderFailed = "Error converting display to a bitmap";
 constexpr std::string_view kConvertOutOfMemory = "Out of memory converting bitmap";
 
 std::optional<std::vector<uint8_t>> copy_bitmap(ProgramState& state, bool with_file_header) {
@@ -35,7 +35,7 @@ std::optional<std::vector<uint8_t>> render_display(ProgramState& state, bool wit
         packed.reset();
     }
     if (!packed) {
-        report_failure(state.host, kRenderFailed);
+        report_failure(state.host, kRenderFailedMessage);
         return std::nullopt;
     }
     if (!with_file_header) return std::move(packed->bytes);
@@ -68,7 +68,7 @@ void draw_bitmap_document(ProgramState& state, std::span<const uint8_t> image) {
 }
 
 std::optional<std::vector<uint8_t>> document_to_bitmap(ProgramState& state, bool with_file_header) {
-    switch (state.settings.capture_type) {
+    switch (shown_document_type(state)) {
     case kCaptureBitmap: return copy_bitmap(state, with_file_header);
     case kCapturePlot:
     case kCapturePrinterGraphics:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace quelix {
@@ -17,6 +18,8 @@ namespace quelix {
 inline constexpr int32_t kRenderedPageWidth = 1280;
 inline constexpr int32_t kRenderedPageHeight = 1734;
 
+inline constexpr std::string_view kRenderFailedMessage = "Error converting display to a bitmap";
+
 // Draws the bitmap 1:1 into a new display metafile of its own size (frame
 // and view). An invalid bitmap draws nothing and starts no metafile.
 void draw_bitmap_document(ProgramState& state, std::span<const uint8_t> image);
@@ -25,8 +28,7 @@ void draw_bitmap_document(ProgramState& state, std::span<const uint8_t> image);
 // without it a packed DIB (info header, colour table, rows). A bitmap
 // document is copied; a plot, page or metafile is rendered from the display
 // metafile. Nothing for text documents (no message) and after a failure,
-// which has been reported. Chosen by the capture type: Download converts
-// its capture before the document type is set.
+// which has been reported. Chosen by the type of the document shown.
 std::optional<std::vector<uint8_t>> document_to_bitmap(ProgramState& state, bool with_file_header);
 
 }  // namespace quelix

@@ -137,7 +137,7 @@ std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::span<const uint8_
         image.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
         DibInfo packed = parse_dib(image);
         if (rle_expand(image, packed) < 0) return std::nullopt;
-    } else if (info.canonical()) {
+    } else if (info.canonical() && info.header_size == kBmpInfoHeaderSize) {
         const std::size_t end = std::max<std::size_t>(info.file_size, info.pixel_end());
         image.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
         put_le32(&image[2], static_cast<uint32_t>(end));

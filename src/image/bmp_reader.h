@@ -2,7 +2,8 @@
 // the program works on (a canonical bitmap, see image/dib.h).
 //
 // Accepted beyond the canonical forms and converted on the way in: the
-// 12-byte core header and the 16-byte OS/2 header (to a 40-byte header),
+// 12-byte core header, the 16-byte OS/2 header and the longer info headers
+// (52, 56, 64, 108 and 124 bytes; to a 40-byte header, so every writer takes them),
 // top-down rows (flipped), 2-bit pixels (widened to 4 bits), 16- and 32-bit
 // pixels with the default or any contiguous bit-field masks (to 24 bits; the
 // alpha channel is ignored, as Windows does for bitmaps), RLE bitmaps are expanded and 8-bit ones

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 
 namespace quelix {
 
@@ -29,10 +30,7 @@ void update_size_image(std::vector<uint8_t>& image, uint32_t pixel_bytes) {
     if (get_le32(&image[kSizeImageAt]) != 0) put_le32(&image[kSizeImageAt], pixel_bytes);
 }
 
-}  // namespace
-
-uint32_t reduce_to_4bit(std::vector<uint8_t>& image, DibInfo& info) {
-    if (!has_full_info_header(info) || info.bit_count != 8) return info.file_size;
+uint32_t reduce_rows(std::vector<uint8_t>& image, DibInfo& info) {
     const std::span<const uint8_t> pixels(image.data() + info.bits,
                                           static_cast<std::size_t>(info.stride) * info.height);
     std::array<bool, 256> used{};
@@ -77,10 +75,7 @@ uint32_t reduce_to_4bit(std::vector<uint8_t>& image, DibInfo& info) {
     return info.file_size;
 }
 
-int expand_to_8bit(std::vector<uint8_t>& image) {
-    const DibInfo info = parse_dib(image);
-    if (info.invalid == 0 && info.bit_count != 1 && info.bit_count != 4) return 0;
-    if (!has_full_info_header(info)) return 1;
+int expand_rows(std::vector<uint8_t>& image, const DibInfo& info) {
     const int32_t stride8 = dib_stride(info.width, 8);
     const uint32_t clr_used = get_le32(&image[kClrUsedAt]);
     const std::size_t growth = clr_used < kFullTable8 ? (kFullTable8 - clr_used) * 4u : 0u;
@@ -104,6 +99,30 @@ int expand_to_8bit(std::vector<uint8_t>& image) {
     update_size_image(out, static_cast<uint32_t>(new_size - new_bits));
     image = std::move(out);
     return 0;
+}
+
+}  // namespace
+
+// The reduction only saves space: without memory for it the bitmap stays
+// as it is.
+uint32_t reduce_to_4bit(std::vector<uint8_t>& image, DibInfo& info) {
+    if (!has_full_info_header(info) || info.bit_count != 8) return info.file_size;
+    try {
+        return reduce_rows(image, info);
+    } catch (const std::bad_alloc&) {
+        return info.file_size;
+    }
+}
+
+int expand_to_8bit(std::vector<uint8_t>& image) {
+    const DibInfo info = parse_dib(image);
+    if (info.invalid == 0 && info.bit_count != 1 && info.bit_count != 4) return 0;
+    if (!has_full_info_header(info)) return 1;
+    try {
+        return expand_rows(image, info);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
 }
 
 }  // namespace quelix

@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kOffBitsAt = 10;
 constexpr uint32_t kCoreHeader = 12;
 constexpr uint32_t kInfoHeader = 40;
-constexpr uint32_t kOs2InfoHeader = 64;
 constexpr int kMapSize = 256;
 constexpr int kDensityDotsPerCm = 2;
 constexpr int32_t kCmPerMetre = 100;
@@ -35,7 +34,7 @@ bool read_header(const BmpSource& s, uint32_t header_size, SourceHeader& h) {
         h.height = get_le16(info + 6);
         h.bit_count = get_le16(info + 10);
         h.map_entry = 3;
-    } else if (header_size == kInfoHeader || header_size == kOs2InfoHeader) {
+    } else if (header_size >= kInfoHeader) {  // the longer headers begin as the 40-byte one
         h.width = static_cast<int32_t>(get_le32(info + 4));
         h.height = static_cast<int32_t>(get_le32(info + 8));
         h.bit_count = get_le16(info + 14);

@@ -227,12 +227,16 @@ int bmp_to_jpeg(std::vector<uint8_t>& image, int quality) {
 int jpeg_to_bmp(std::vector<uint8_t>& bytes) {
     JpegReadState s;
     bool ok = false;
+    bool out_of_memory = false;
     try {
         ok = !bytes.empty() && decompress(s, bytes);
+        out_of_memory = !ok && s.err.pub.msg_code == JERR_OUT_OF_MEMORY;
     } catch (const std::bad_alloc&) {
-        ok = false;
+        out_of_memory = true;
     }
     jpeg_destroy_decompress(&s.cinfo);
+    // The caller reports running out of memory, not a corrupt file.
+    if (out_of_memory) throw std::bad_alloc();
     if (!ok) return 1;
     bytes = std::move(s.image);
     return 0;

@@ -1,9 +1,9 @@
 // JPEG bytes <-> BMP file images, in memory, with libjpeg(-turbo).
 //
-// Writing takes 8- and 24-bit bitmaps with a 12-, 40- or 64-byte header (the
-// caller widens 1- and 4-bit ones with expand_to_8bit); other headers, such
-// as the 108- and 124-byte ones, are refused. Pixels per metre become a JFIF
-// density in dots per centimetre.
+// Writing takes 8- and 24-bit bitmaps with a 12-byte header or an info
+// header of 40 bytes or more (the caller widens 1- and 4-bit ones with
+// expand_to_8bit). Pixels per metre become a JFIF density in dots per
+// centimetre.
 // Reading gives a 24-bit bitmap for colour images and an 8-bit one with a
 // grey ramp for greyscale images. CMYK and YCCK images are converted to RGB
 // (Adobe files store inverted CMYK). A JFIF density in dots per centimetre
@@ -11,7 +11,8 @@
 // could only decode by guessing (a truncated or damaged stream), is refused;
 // stray bytes before a marker, which libjpeg skips without loss, are not.
 // Library errors never end the program: both directions return 1 and leave
-// their input as it was.
+// their input as it was; only a read that runs out of memory throws
+// std::bad_alloc, so the caller can say so instead of calling the file corrupt.
 #pragma once
 
 #include <cstdint>

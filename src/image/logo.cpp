@@ -38,11 +38,13 @@ UserLogo read_user_logo(Host& host, const std::string& path, std::vector<uint8_t
     host.restore_cursor();
     switch (read) {
         case ReadResult::ok: return UserLogo::read;
-        case ReadResult::cannot_open: report_logo_failure(host, "Can't open logo file ", path); return UserLogo::failed;
+        case ReadResult::cannot_open:
+        case ReadResult::name_too_long: report_logo_failure(host, "Can't open logo file ", path); return UserLogo::failed;
         case ReadResult::no_size:
             report_logo_failure(host, "Error getting logo file size ", path);
             return UserLogo::failed;
         case ReadResult::too_large:
+        case ReadResult::out_of_memory:
             report_logo_failure(host, "Out of memory for logo file ", path);
             return UserLogo::out_of_memory;
         case ReadResult::read_error: report_logo_failure(host, "Error reading logo file ", path); return UserLogo::failed;

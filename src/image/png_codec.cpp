@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <span>
 
 namespace quelix {
@@ -152,7 +153,15 @@ int png_to_bmp(std::vector<uint8_t>& bytes) {
     if (bytes.size() < kPngSignatureSize || png_sig_cmp(bytes.data(), 0, kPngSignatureSize) != 0) return 1;
     PngReadState s;
     s.input = bytes;
-    const bool decoded = decode_png(s);
+    bool decoded = false;
+    try {
+        decoded = decode_png(s);
+    } catch (const std::bad_alloc&) {
+        // Our own buffers, allocated between libpng calls: the caller
+        // reports running out of memory, not a corrupt file.
+        png_destroy_read_struct(&s.png, s.info == nullptr ? nullptr : &s.info, nullptr);
+        throw;
+    }
     png_destroy_read_struct(s.png == nullptr ? nullptr : &s.png, s.info == nullptr ? nullptr : &s.info, nullptr);
     if (!decoded) return 1;
     std::vector<uint8_t> image = build_bmp(s);
@@ -175,9 +184,15 @@ struct PngWriteState {
     int colour_type = 0;
 };
 
+// No exception may pass through libpng: running out of memory here becomes
+// a libpng error, and the encoder fails.
 void write_to_memory(png_structp png, png_bytep data, png_size_t length) {
     auto* s = static_cast<PngWriteState*>(png_get_io_ptr(png));
-    s->output.insert(s->output.end(), data, data + length);
+    try {
+        s->output.insert(s->output.end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        png_error(png, "out of memory");
+    }
 }
 
 void flush_memory(png_structp) {}
@@ -207,15 +222,16 @@ bool encode_png(PngWriteState& s) {
     return true;
 }
 
-}  // namespace
-
-int bmp_to_png(std::vector<uint8_t>& image) {
+// Everything that can run out of memory comes before the red and blue
+// bytes are swapped, so a failure leaves the image as it was.
+int encode_bitmap(std::vector<uint8_t>& image) {
     const DibInfo info = parse_dib(image);
     if (!info.canonical() || info.compression != kBiRgb) return 1;
     PngWriteState s;
     s.width = static_cast<png_uint_32>(info.width);
     s.height = static_cast<png_uint_32>(info.height);
     s.bit_depth = info.bit_count == 24 ? 8 : info.bit_count;
+    s.rows.resize(s.height);
     if (info.bit_count == 24) {
         s.colour_type = PNG_COLOR_TYPE_RGB;
         swap_red_blue(image, info);
@@ -226,7 +242,6 @@ int bmp_to_png(std::vector<uint8_t>& image) {
             s.palette.push_back({c.r, c.g, c.b});
         }
     }
-    s.rows.resize(s.height);
     for (png_uint_32 y = 0; y < s.height; ++y)
         s.rows[y] = image.data() + info.bits + static_cast<std::size_t>(s.height - 1 - y) * info.stride;
     const bool encoded = encode_png(s);
@@ -237,6 +252,16 @@ int bmp_to_png(std::vector<uint8_t>& image) {
     }
     image = std::move(s.output);
     return 0;
+}
+
+}  // namespace
+
+int bmp_to_png(std::vector<uint8_t>& image) {
+    try {
+        return encode_bitmap(image);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
 }
 
 }  // namespace quelix

@@ -9,7 +9,8 @@
 // Writing: 24-bit bitmaps as 8-bit RGB, 1/4/8-bit bitmaps as palette images
 // of the same depth, zlib level 9.
 // libpng errors end the conversion cleanly (status 1); the input is then
-// left as it was.
+// left as it was. A read that runs out of memory for its own buffers throws
+// std::bad_alloc instead, so the caller can say so; a write returns 1.
 #pragma once
 
 #include <cstdint>

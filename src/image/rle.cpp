@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 
 #include <algorithm>
+#include <new>
 
 namespace quelix {
 
@@ -88,8 +89,9 @@ void rle_encode_row(std::span<const uint8_t> row, RleMode mode, std::vector<uint
     out.insert(out.end(), {kEscape, kEndOfLine});
 }
 
-std::optional<std::vector<uint8_t>> rle_compress(std::span<const uint8_t> image, DibInfo& info) {
-    if (info.invalid != 0 || info.rle_candidate == 0) return std::nullopt;
+namespace {
+
+std::optional<std::vector<uint8_t>> compress_rows(std::span<const uint8_t> image, DibInfo& info) {
     const RleMode mode = info.bit_count == 8 ? kRle8 : kRle4;
     const std::size_t limit = std::max<std::size_t>(info.file_size, image.size()) + kCompressSlack;
     const std::size_t off_bits = kBmpHeadersSize + 4 * static_cast<std::size_t>(info.colours);
@@ -109,6 +111,18 @@ std::optional<std::vector<uint8_t>> rle_compress(std::span<const uint8_t> image,
                           static_cast<uint32_t>(out.size() - off_bits));
     info = parse_dib(out);
     return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> rle_compress(std::span<const uint8_t> image, DibInfo& info) {
+    if (info.invalid != 0 || info.rle_candidate == 0) return std::nullopt;
+    // Without memory for the copy the bitmap is written uncompressed.
+    try {
+        return compress_rows(image, info);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 RleRowResult rle_decode_row(ByteCursor& in, std::span<uint8_t> row, RleMode mode, int32_t& x) {

@@ -19,25 +19,24 @@ constexpr int kExponentDigits = 3;
 constexpr int kMantissaDecimals = 6;
 
 struct UnitFactor {
-    std::string_view prefix;
+    std::string_view name;
     double factor;
-    std::size_t length;  // characters of the unit word skipped after the value
 };
 
-// Tried in order: distances come out in centimetres, times in nanoseconds.
+// Distances come out in centimetres, times in nanoseconds. Only a word that
+// is exactly one of these is a unit; any other word after a value is a cell
+// of its own.
 constexpr std::array<UnitFactor, 9> kUnitFactors = {{
-    {"cm", 1.0, 2},
-    {"mm", 0.1, 2},
-    {"km", 100000.0, 2},
-    {"ns", 1.0, 2},
-    {"ps", 0.001, 2},
-    {"us", 1000.0, 2},
-    {"ms", 1000000.0, 2},
-    {"m", 100.0, 1},
-    {"s", 1000000000.0, 1},
+    {"cm", 1.0},
+    {"mm", 0.1},
+    {"km", 100000.0},
+    {"ns", 1.0},
+    {"ps", 0.001},
+    {"us", 1000.0},
+    {"ms", 1000000.0},
+    {"m", 100.0},
+    {"s", 1000000000.0},
 }};
-constexpr UnitFactor kOtherUnit = {"", 1.0, 2};
-constexpr UnitFactor kNoUnit = {"", 1.0, 0};
 
 bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -76,11 +75,11 @@ double leading_number(std::string_view word) {
     return value;
 }
 
-const UnitFactor& unit_factor(std::string_view word) {
+const UnitFactor* unit_named(std::string_view word) {
     for (const UnitFactor& unit : kUnitFactors) {
-        if (word.starts_with(unit.prefix)) return unit;
+        if (word == unit.name) return &unit;
     }
-    return kOtherUnit;
+    return nullptr;
 }
 
 enum class LineClass { data, header, column_title };
@@ -211,15 +210,17 @@ std::size_t convert_line(std::string_view in, std::string& out, uint16_t capture
     line.blanks_to_tab();
 
     if (units && line_class == LineClass::data && state.unit_mode != UnitMode::none) {
-        const std::string_view unit_word = line.next_word();
-        const UnitFactor& unit = line.at_end() ? kNoUnit : unit_factor(unit_word);
+        const std::string_view next = line.next_word();
+        const UnitFactor* unit = line.at_end() ? nullptr : unit_named(next);
         out.resize(value_start);
-        out.append(format_scientific(value * unit.factor));
+        out.append(format_scientific(unit ? value * unit->factor : value));
         if (line.at_end()) return out.size();
-        // Never past the unit word: a short unknown unit must not eat the
-        // blank and run two cells together.
-        line.skip(std::min(unit.length, unit_word.size()));
-        line.blanks_to_tab();
+        if (unit) {
+            line.skip(next.size());
+            line.blanks_to_tab();
+        } else {
+            out.push_back('\t');  // the word after the value stays whole, in the next cell
+        }
     }
 
     while (!line.at_end()) {

@@ -1,6 +1,7 @@
 #include "textview/text_export.h"
 
-#include "core/atomic_file.h"
+#include "core/checked_write.h"
+#include "core/document_type.h"
 #include "core/program_state.h"
 #include "textview/line_conversion.h"
 
@@ -46,13 +47,6 @@ std::optional<std::string> build_export(const TextView& view, uint16_t format, u
 
 }  // namespace
 
-int write_block(Host& host, const std::filesystem::path& file, std::span<const uint8_t> data) {
-    if (write_file_atomically(file, data)) return 1;
-    host.beep();
-    host.show_message("Disk Error While Saving File");
-    return 0;
-}
-
 int32_t export_text(ProgramState& state, const std::filesystem::path* file, uint16_t format,
                     uint16_t capture_type) {
     const std::optional<std::string> text =
@@ -64,7 +58,7 @@ int32_t export_text(ProgramState& state, const std::filesystem::path* file, uint
     const auto length = static_cast<int32_t>(text->size());
     if (file != nullptr) {
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-        return write_block(state.host, *file, bytes) == 1 ? length : -1;
+        return write_checked(state.host, *file, bytes) == 1 ? length : -1;
     }
     if (!state.host.set_clipboard_text(*text)) report_failure(state.host, "Can't open clipboard");
     return length;
@@ -80,7 +74,7 @@ int32_t accept_text_copy(ProgramState& state, uint16_t checked) {
     if (valid_checked) state.settings.text_copy_format = checked;
     const uint16_t format = valid_checked ? checked : stored;
     if (format != kCopyText && format != kCopyExcel) return -1;
-    return export_text(state, nullptr, format, state.settings.capture_type);
+    return export_text(state, nullptr, format, shown_document_type(state));
 }
 
 }  // namespace quelix

@@ -19,10 +19,6 @@ struct ProgramState;
 int32_t export_text(ProgramState& state, const std::filesystem::path* file, uint16_t format,
                     uint16_t capture_type);
 
-// One checked write of the whole block; 1 on success, 0 after "Disk Error
-// While Saving File".
-int write_block(Host& host, const std::filesystem::path& file, std::span<const uint8_t> data);
-
 // The "Copy to Clipboard" dialog for text documents: the radio button it
 // opens with, and OK with the checked button (0 when none is).
 uint16_t text_copy_initial_choice(uint16_t text_copy_format);

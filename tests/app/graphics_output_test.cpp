@@ -87,10 +87,14 @@ TEST_F(GraphicsOutput, PrinterSetupReportsOnlyFailures) {
     EXPECT_EQ(host.beeps, 1);
 }
 
-TEST_F(GraphicsOutput, CopyAsBitmapTakesTheCapturedBitmapOrTheRenderedDisplay) {
+// Copy as bitmap makes the bitmap Save writes: the captured bitmap itself,
+// or the display rendered at its view size, with Save's messages.
+TEST_F(GraphicsOutput, CopyAsBitmapTakesWhatSaveWrites) {
     state.document.assign(bmp_bytes(33, 17));
     state.document_type = 20;
     state.display.metafile = sample_metafile();
+    state.display.frame_width = state.display.view_width = 200;
+    state.display.frame_height = state.display.view_height = 100;
     copy_as_bitmap(state);
     ASSERT_EQ(host.clipboard_pictures.size(), 1u);
     EXPECT_EQ(host.clipboard_pictures[0].width, 33);
@@ -102,11 +106,23 @@ TEST_F(GraphicsOutput, CopyAsBitmapTakesTheCapturedBitmapOrTheRenderedDisplay) {
     ASSERT_EQ(host.clipboard_pictures.size(), 2u);
     EXPECT_EQ(host.clipboard_pictures[1].width, 200);
     EXPECT_EQ(host.clipboard_pictures[1].height, 100);
+    EXPECT_TRUE(host.messages.empty());
+
+    // Nothing to render: the rendering's message, and nothing copied.
+    state.display.metafile.clear();
+    copy_as_bitmap(state);
+    EXPECT_EQ(host.clipboard_pictures.size(), 2u);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Error converting display to a bitmap"});
+    EXPECT_EQ(host.beeps, 1);
 }
 
 TEST_F(GraphicsOutput, CopyAsMetafileKeepsTheDisplay) {
     EXPECT_FALSE(copy_as_metafile(state));
+    state.document.assign({'P', 'A', ';'});
+    state.document_type = 21;
     state.display.metafile = sample_metafile();
+    state.display.frame_width = state.display.view_width = 200;
+    state.display.frame_height = state.display.view_height = 100;
     host.clipboard_available = false;
     EXPECT_FALSE(copy_as_metafile(state));
     host.clipboard_available = true;

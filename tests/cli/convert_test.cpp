@@ -8,6 +8,8 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 namespace quelix::test {
 namespace {
 
@@ -159,6 +161,89 @@ TEST_F(CliConvert, SaveRefusalsAndUsage) {
         EXPECT_EQ(r.exit_code, 2) << args.back();
         EXPECT_TRUE(r.err.starts_with("quelix-cli: ")) << r.err;
     }
+}
+
+
+// What a user keeps is never replaced by nothing: a save that cannot write
+// its format fails with exit 1 and leaves the file as it was, and any
+// message at all means exit 1.
+TEST_F(CliConvert, FailuresExitOneAndKeepTheOldFile) {
+    capture({"data.dat"});
+    const std::string precious = "precious";
+    std::string unplayable(120, '\0');
+    unplayable.replace(40, 4, " EMF");
+    write_file(runner.dir / "corrupt.emf", {unplayable.begin(), unplayable.end()});
+    write_file(runner.dir / "corrupt.hgl", {'X'});
+    struct Case {
+        const char* in;
+        const char* out;
+        const char* message;
+    } const cases[] = {
+        {"corrupt.emf", "keep.wmf", nullptr},
+        {"data.dat", "keep.wmf", "No active metafile to save\n"},
+        {"data.dat", "keep.emf", "No active metafile to save\n"},
+        // The plot is written, empty, but the message says it was corrupt.
+        {"corrupt.hgl", "plot.hgl", "HPGL Data is Corrupt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " -> " + c.out);
+        write_file(runner.dir / c.out, {precious.begin(), precious.end()});
+        const ProcessResult r = convert({c.in, c.out});
+        EXPECT_EQ(r.exit_code, 1);
+        if (c.message) {
+            EXPECT_EQ(r.err, c.message);
+        } else {
+            EXPECT_FALSE(r.err.empty());
+        }
+        if (std::string_view(c.out) != "plot.hgl") {
+            EXPECT_EQ(runner.text(c.out), precious);
+        }
+    }
+}
+
+// Bitmaps with the long (V4, V5) headers save as JPG too, and only the
+// program's own messages reach stderr, also from damaged embedded images.
+TEST_F(CliConvert, LongHeaderBitmapsSaveAsJpg) {
+    const std::filesystem::path corpus = test::shared_dir() / "corpus" / "images" / "bmp";
+    if (!std::filesystem::exists(corpus / "pal8v4.bmp")) GTEST_SKIP() << "no corpus";
+    for (const char* name : {"pal8v4.bmp", "pal8v5.bmp", "hopper.bmp", "V5_24_Bit.bmp"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult r = runner.cli({"convert", (corpus / name).string(), runner.path("out.jpg")});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(image("out.jpg").isNull());
+    }
+    write_file(runner.dir / "bad.png", read_file(test::shared_dir() / "corpus" / "images" / "png" / "badcrc.png"));
+    const ProcessResult bad = convert({"bad.png", "out.bmp"});
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_EQ(bad.err, "Corrupt PNG File\n");
+    // A metafile whose embedded PNG is damaged: the picture lacks it, and
+    // libpng says nothing of it.
+    const std::filesystem::path emf = test::shared_dir() / "corpus" / "images" / "emf" / "bad_corrupted_2014-12-07-160856.emf";
+    const ProcessResult embedded = runner.cli({"convert", emf.string(), runner.path("out.bmp")});
+    EXPECT_EQ(embedded.err.find("libpng"), std::string::npos) << embedded.err;
+}
+
+// The output path as the user gave it: a link's target is written, a
+// FIFO nobody reads fails at once, and a settings file that is a FIFO is
+// not waited on.
+TEST_F(CliConvert, OutputPathsAreRespected) {
+    capture({"shot.bmp"});
+    std::filesystem::create_symlink("real.bmp", runner.dir / "link.bmp");
+    ProcessResult r = convert({"shot.bmp", "link.bmp"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(runner.dir / "link.bmp"));
+    EXPECT_EQ(runner.bytes("real.bmp"), runner.bytes("shot.bmp"));
+
+    ASSERT_EQ(::mkfifo(runner.path("pipe.bmp").c_str(), 0600), 0);
+    r = convert({"shot.bmp", "pipe.bmp"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Disk Error While Saving File\n");
+
+    ASSERT_EQ(::mkfifo(runner.path("fifo.HIS").c_str(), 0600), 0);
+    r = run_process(QUELIX_CLI_PATH, {"settings", "--settings", runner.path("fifo.HIS")}, 20000);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("capture_type=20"), std::string::npos);
 }
 
 }  // namespace

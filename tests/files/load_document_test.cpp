@@ -128,10 +128,12 @@ TEST_F(LoadDocumentTest, CommandLineNameWithQuotesAndMissingFile) {
     EXPECT_EQ(host.messages, std::vector<std::string>{"File " + missing + " Not Found"});
     EXPECT_FALSE(state.document.present());
 
+    // A long name is cut to fit the message.
     host.messages.clear();
-    EXPECT_EQ(load(std::string(600, 'n')), -1);
+    EXPECT_EQ(load((dir / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c')).string()), -1);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].size(), 255u);
+    EXPECT_TRUE(host.messages[0].ends_with(" Not Found"));
 }
 
 TEST_F(LoadDocumentTest, DialogCancelAndMissingFileLeaveNoDocumentAndNoMessage) {

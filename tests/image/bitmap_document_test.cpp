@@ -118,6 +118,12 @@ TEST(RenderDisplayBitmap, NothingWithoutAUsableMetafile) {
 
 class BitmapDocument : public ::testing::Test {
 protected:
+    // The document on screen is of `type` (its bytes are kept when there are some).
+    void show_as(uint16_t type) {
+        if (!state.document.present()) state.document.assign({'x'});
+        state.document_type = type;
+    }
+
     HeadlessHost host;
     ProgramState state{host};
 };
@@ -150,7 +156,7 @@ TEST_F(BitmapDocument, RenderedBackToTheSamePixels) {
     // Drawn 1:1 and rendered at its own size, a bitmap keeps its pixels.
     const Bytes image = make_bitmap(64, 16, 4, 16, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 5); });
     draw_bitmap_document(state, image);
-    state.settings.capture_type = kCapturePlot;  // render rather than copy
+    show_as(kCapturePlot);  // render rather than copy
     const std::optional<Bytes> rendered = document_to_bitmap(state, true);
     ASSERT_TRUE(rendered.has_value());
     const DibInfo info = parse_dib(*rendered);
@@ -167,14 +173,16 @@ TEST_F(BitmapDocument, RenderedBackToTheSamePixels) {
 TEST_F(BitmapDocument, BitmapDocumentIsCopiedWithOrWithoutFileHeader) {
     const Bytes image = make_bitmap(8, 2, 24, 0, [](int32_t x, int32_t) { return static_cast<uint32_t>(x); });
     state.document.assign(image);
-    state.settings.capture_type = kCaptureBitmap;
+    show_as(kCaptureBitmap);
+    // Setup has chosen another type since: the document decides.
+    state.settings.capture_type = kCaptureTabular;
     EXPECT_EQ(document_to_bitmap(state, true), image);
     EXPECT_EQ(document_to_bitmap(state, false), Bytes(image.begin() + 14, image.end()));
 }
 
 TEST_F(BitmapDocument, RenderedDocumentGetsItsFileHeader) {
     state.display = striped_display(640, 4, distinct_colours(3));
-    state.settings.capture_type = kDocumentEmf;
+    show_as(kDocumentEmf);
     const std::optional<Bytes> packed = document_to_bitmap(state, false);
     const std::optional<Bytes> file = document_to_bitmap(state, true);
     ASSERT_TRUE(packed && file);
@@ -187,11 +195,16 @@ TEST_F(BitmapDocument, RenderedDocumentGetsItsFileHeader) {
 }
 
 TEST_F(BitmapDocument, FailuresAndTextDocuments) {
-    state.settings.capture_type = kCapturePrinterGraphics;  // no display metafile
+    show_as(kCapturePrinterGraphics);  // no display metafile
     EXPECT_FALSE(document_to_bitmap(state, true).has_value());
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Error converting display to a bitmap"}));
     host.messages.clear();
-    state.settings.capture_type = kCaptureTabular;
+    show_as(kCaptureTabular);
+    EXPECT_FALSE(document_to_bitmap(state, true).has_value());
+    EXPECT_TRUE(host.messages.empty());
+    // No document at all.
+    state.document.release();
+    state.settings.capture_type = kCaptureBitmap;
     EXPECT_FALSE(document_to_bitmap(state, true).has_value());
     EXPECT_TRUE(host.messages.empty());
 }

@@ -84,6 +84,20 @@ TEST(PrepareLoadedBitmap, CanonicalBitmapsLoadUnchanged) {
     EXPECT_EQ(loaded(longer), rgb);
 }
 
+// Every writer (JPEG among them) takes what the loader gives: the longer
+// info headers become the 40-byte one, pixels unchanged.
+TEST(PrepareLoadedBitmap, LongInfoHeadersBecomeTheShortOne) {
+    for (const uint32_t size : {52u, 56u, 64u, 108u, 124u}) {
+        SCOPED_TRACE(size);
+        RawBitmap raw{size, 3, 2, 24};
+        raw.pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+        const Bytes doc = loaded(raw.build());
+        EXPECT_EQ(parse_dib(doc).header_size, 40u);
+        EXPECT_EQ(pixel_at(doc, 0, 1), 0x030201u);
+        EXPECT_EQ(pixel_at(doc, 2, 0), 0x121110u);
+    }
+}
+
 TEST(PrepareLoadedBitmap, CoreHeaderBecomesInfoHeader) {
     RawBitmap raw{12, 10, 2, 1};
     raw.table = {10, 20, 30, 40, 50, 60};  // blue, green, red per entry

@@ -107,6 +107,28 @@ TEST(BmpToJpeg, EightBitGoesThroughItsColourTable) {
     EXPECT_LE(channel_distance(pixel_at(bytes, 13, 4), 0xfc2715), 6);
 }
 
+// The bitmap with its 40-byte info header grown to `size` bytes (zeros
+// after the first 40), as V4 and V5 bitmaps have.
+Bytes with_long_header(Bytes bmp, uint32_t size) {
+    const uint32_t growth = size - 40;
+    bmp.insert(bmp.begin() + 54, growth, 0);
+    put_le32(&bmp[2], static_cast<uint32_t>(bmp.size()));
+    put_le32(&bmp[10], get_le32(&bmp[10]) + growth);
+    put_le32(&bmp[14], size);
+    return bmp;
+}
+
+TEST(BmpToJpeg, LongInfoHeadersCodeAsTheShortOne) {
+    for (const uint32_t size : {52u, 56u, 64u, 108u, 124u}) {
+        SCOPED_TRACE(size);
+        Bytes plain = gradient(8, 8);
+        Bytes longer = with_long_header(plain, size);
+        ASSERT_EQ(bmp_to_jpeg(plain, kQuality), 0);
+        ASSERT_EQ(bmp_to_jpeg(longer, kQuality), 0);
+        EXPECT_EQ(longer, plain);
+    }
+}
+
 TEST(BmpToJpeg, HeadersAndDepthsTheSourceDoesNotTake) {
     // The caller widens 1- and 4-bit bitmaps first.
     Bytes four = make_bitmap(8, 4, 4, 16, [](int32_t x, int32_t) { return static_cast<uint32_t>(x); });
@@ -117,13 +139,12 @@ TEST(BmpToJpeg, HeadersAndDepthsTheSourceDoesNotTake) {
         const char* name;
         Bytes image;
     };
-    Bytes v5 = gradient(8, 8);
-    put_le32(&v5[14], 124);
-    Bytes v4 = gradient(8, 8);
-    put_le32(&v4[14], 108);
+    // A header size the rows do not follow.
+    Bytes lying = gradient(8, 8);
+    put_le32(&lying[14], 124);
     const Bytes whole = gradient(8, 8);
     const Bytes cut(whole.begin(), whole.end() - 10);
-    for (const Case& c : {Case{"4 bits", four}, Case{"124-byte header", v5}, Case{"108-byte header", v4},
+    for (const Case& c : {Case{"4 bits", four}, Case{"124-byte header without its bytes", lying},
                           Case{"rows cut short", cut}, Case{"empty", {}}}) {
         Bytes bytes = c.image;
         EXPECT_EQ(bmp_to_jpeg(bytes, kQuality), 1) << c.name;

@@ -136,7 +136,7 @@ TEST(TextExport, TimeColumnTitleGetsNanoseconds) {
     EXPECT_EQ(out, (Lines{"PNT\tTIME\tS21", "#\tns\tTIME\tdB", "1\t2.500000e-003\t-3"}));
 }
 
-TEST(TextExport, UnitFactorsTriedInOrder) {
+TEST(TextExport, OnlyExactUnitWordsAreConvertedAndSkipped) {
     struct Case {
         const char* unit;
         const char* result;
@@ -144,17 +144,23 @@ TEST(TextExport, UnitFactorsTriedInOrder) {
     const Case cases[] = {
         {"cm", "1\t2.000000e+000\t3"}, {"mm", "1\t2.000000e-001\t3"}, {"km", "1\t2.000000e+005\t3"},
         {"ns", "1\t2.000000e+000\t3"}, {"ps", "1\t2.000000e-003\t3"}, {"us", "1\t2.000000e+003\t3"},
-        {"ms", "1\t2.000000e+006\t3"}, {"m", "1\t2.000000e+002\t3"},  {"mil", "1\t2.000000e+002il\t3"},
-        {"s", "1\t2.000000e+009\t3"},  {"ft", "1\t2.000000e+000\t3"}, {"GHz", "1\t2.000000e+000z\t3"},
-        // A one-letter unknown unit is skipped alone, not with the blank after it.
-        {"x", "1\t2.000000e+000\t3"},
+        {"ms", "1\t2.000000e+006\t3"}, {"m", "1\t2.000000e+002\t3"},  {"s", "1\t2.000000e+009\t3"},
+        // Any other word keeps every character, as a cell of its own, and the value its factor 1.
+        {"mil", "1\t2.000000e+000\tmil\t3"}, {"ft", "1\t2.000000e+000\tft\t3"},
+        {"GHz", "1\t2.000000e+000\tGHz\t3"}, {"x", "1\t2.000000e+000\tx\t3"},
+        {"-11.603", "1\t2.000000e+000\t-11.603\t3"}, {"msec", "1\t2.000000e+000\tmsec\t3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         const Lines out = convert_all(kCaptureTabular, {"PNT DISTANCE", std::string("1 2 ") + c.unit + " 3"});
         ASSERT_EQ(out.size(), 2u);
-        EXPECT_EQ(out[1], c.result) << c.unit;
+        EXPECT_EQ(out[1], c.result);
     }
+    // Two values side by side stay two cells.
+    EXPECT_EQ(convert_all(kCaptureTabular, {"PNT DISTANCE", "2  -47.217  -11.603"}),
+              (Lines{"PNT\tDISTANCE", "2\t-4.721700e+001\t-11.603"}));
+    // An unknown word that ends the line is kept too.
+    EXPECT_EQ(convert_all(kCaptureTabular, {"PNT TIME", "2 5 sec"}), (Lines{"PNT\tTIME", "2\t5.000000e+000\tsec"}));
     // Values that are not numbers read as 0; a trailing unit ends the line.
     EXPECT_EQ(convert_all(kCaptureTabular, {"PNT TIME", "1 n/a", "2 +4e2 ns", "3 -.5e-3us"}),
               (Lines{"PNT\tTIME", "1\t0.000000e+000", "2\t4.000000e+002", "3\t-5.000000e-004"}));
