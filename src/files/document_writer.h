@@ -20,7 +20,7 @@ inline constexpr std::string_view kDiskErrorMessage = "Disk Error While Saving F
 int write_checked(Host& host, const std::filesystem::path& file, std::span<const uint8_t> data);
 
 // Writes `data` (the document, or its converted copy for BMP, PNG and JPG)
-// as `code` asks: the display metafile for EMF and WMF, the text view for
+// as `code` asks: the display metafile for EMF, WMF, SVG and PDF, the text view for
 // TXT and TAB, the bytes (RLE-compressed BMP and PGR bitmaps when the
 // compress option is on) for the rest, the header text after a PGR bitmap.
 // Returns 1 when the file was written, 0 after a reported failure.

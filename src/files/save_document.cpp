@@ -49,7 +49,8 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
 
 int save_document_to(ProgramState& state, const std::filesystem::path& path) {
     const uint16_t code = save_code_for(path.string());
-    if (code == kSaveEmf && !has_display_metafile(state.display)) {
+    // Vector files are the display metafile played: none, nothing to write.
+    if ((code == kSaveEmf || code == kSaveSvg || code == kSavePdf) && !has_display_metafile(state.display)) {
         report_failure(state.host, "No active metafile to save");
         return 0;
     }

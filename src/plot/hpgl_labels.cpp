@@ -49,8 +49,9 @@ void draw_label_piece(HpglContext& c, int32_t x, int32_t y, std::string text) {
     if (text.empty()) return;
     if (text[0] == '|' && p.char_set == 2) {
         text[0] = static_cast<char>(kDegreeGlyph);
+        // Back one cell along the text, in either orientation.
         if (text_angle(p) == 0) xi -= w;
-        else yi += static_cast<int32_t>(0.3f * static_cast<float>(h));
+        else yi += w;
     }
     draw_bitmap_text(c.dc, xi, p.page_height - yi, w, h, text, text_angle(p), p.font_ink);
 }
