@@ -31,11 +31,14 @@ bool has_picture(const DisplayView& view) {
 }
 
 // Plays the display onto the painter's whole device; false when refused.
+// One-pixel lines are one pixel of the view (the PNG's size) wide, so the
+// page looks like our bitmap of it at any zoom and on paper.
 bool paint_display_page(const DisplayView& view, QPainter& painter) {
     const QPaintDevice* device = painter.device();
     EmfStatus status = EmfStatus::malformed;
     {
         PainterContext dc(painter);
+        if (view.view_width > 0) dc.set_thinnest_line(static_cast<double>(device->width()) / view.view_width);
         status = play_display_on_white(view, dc, {device->width(), device->height()});
     }
     return painter.end() && status == EmfStatus::ok;
