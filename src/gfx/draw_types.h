@@ -48,10 +48,6 @@ struct Box {
 
 enum class PenStyle : uint32_t { solid = 0, dash = 1, dot = 2, dash_dot = 3, dash_dot_dot = 4, null = 5 };
 
-// Pen widths 0 and 1 both mean one pixel; metafiles get 0, the cosmetic
-// width, which other renderers too draw one device pixel wide.
-inline constexpr int32_t cosmetic_width(int32_t width) { return width == 1 ? 0 : width; }
-
 enum class StretchMode : uint32_t { black_on_white = 1, white_on_black = 2, colour_on_colour = 3, halftone = 4 };
 
 enum class BkMode : uint32_t { transparent = 1, opaque = 2 };

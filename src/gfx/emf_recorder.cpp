@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "gfx/emf_records.h"
+#include "gfx/pen_width.h"
 
 #include <algorithm>
 #include <bit>
@@ -115,9 +116,6 @@ Rect EmfRecorder::device_rect(const Rect& logical) const {
 
 ObjectId EmfRecorder::create_pen(PenStyle style, int32_t width, Colour colour) {
     const ObjectId id = allocate(Kind::pen);
-    // Our one-pixel pens go out as width 0, the cosmetic pen every renderer
-    // draws one device pixel wide; width 1 would be one logical unit, a
-    // hairline once the picture is scaled down.
     if (id != 0)
         add_record(emf::kCreatePen, {id, static_cast<uint32_t>(style), u(cosmetic_width(width)), 0, colour_ref(colour)});
     return id;

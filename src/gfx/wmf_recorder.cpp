@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "gfx/emf_player.h"
+#include "gfx/pen_width.h"
 #include "gfx/wmf_records.h"
 
 #include <algorithm>
