@@ -2,14 +2,8 @@
 // text along the plotter's x axis (turned onto the portrait frame) and text
 // across it (DI0,1, upright on the frame) sit on the same side of the pen,
 // in the same cell.
-#include "core/headless_host.h"
-#include "core/program_state.h"
-#include "gfx/emf_player.h"
-#include "gfx/painter_context.h"
 #include "plot/display_metafile.h"
-
-#include <QImage>
-#include <QPainter>
+#include "plot_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,19 +20,6 @@ constexpr int kScale = 4;  // drawing units per pixel of the test picture
 struct InkBox {
     int along_min, along_max, across_min, across_max;
 };
-
-QImage render_quarter_scale(const ProgramState& state) {
-    const int w = state.display.frame_width / kScale, h = state.display.frame_height / kScale;
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PainterContext dc(painter);
-    dc.set_map_mode(MapMode::anisotropic);
-    dc.set_window_ext({state.display.frame_width, state.display.frame_height});
-    dc.set_viewport_ext({w, h});
-    play_emf(state.display.metafile, dc, {0, 0, state.display.frame_width, state.display.frame_height});
-    return image;
-}
 
 // The box of the pixels of `colour` within `reach` units of the pen (x, y),
 // turned into text coordinates: `turned` text runs down the frame with its
@@ -68,7 +49,8 @@ TEST(LabelPlacement, TurnedLabelIsTheUprightOneTurned) {
     HeadlessHost host;
     ProgramState state(host);
     ASSERT_EQ(render_plot(state, kPlot, {}), 0);
-    const QImage image = render_quarter_scale(state);
+    const QImage image =
+        test::render_display(state.display, state.display.frame_width / kScale, state.display.frame_height / kScale);
     const Colour c = state.plot.pen_colours[2];
     const QRgb ink = qRgb(c.r, c.g, c.b);
 
