@@ -5,6 +5,7 @@
 #include "core/program_state.h"
 #include "files/metafile_files.h"
 #include "files/save_codes.h"
+#include "files/vector_files.h"
 #include "image/dib.h"
 #include "image/pgr_file.h"
 #include "image/rle.h"
@@ -47,6 +48,8 @@ int write_document_file(ProgramState& state, const std::filesystem::path& file, 
     switch (code) {
         case kSaveEmf: written = write_emf_file(state, file); break;
         case kSaveWmf: written = write_wmf_file(state, file); break;
+        case kSaveSvg: written = write_svg_file(state, file); break;
+        case kSavePdf: written = write_pdf_file(state, file); break;
         case kSaveTxt:
         case kSaveTab:
             written = export_text(state, &file, code, shown_document_type(state)) >= 0 ? 1 : 0;

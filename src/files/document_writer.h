@@ -14,7 +14,7 @@ namespace quelix {
 struct ProgramState;
 
 // Writes `data` (the document, or its converted copy for BMP, PNG and JPG)
-// as `code` asks: the display metafile for EMF and WMF, the text view for
+// as `code` asks: the display metafile for EMF, WMF, SVG and PDF, the text view for
 // TXT and TAB, the bytes (RLE-compressed BMP and PGR bitmaps when the
 // compress option is on) for the rest, the header text after a PGR bitmap.
 // Returns 1 when the file was written, 0 after a reported failure.

@@ -25,6 +25,8 @@ uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
         case kSaveEmf:
         case kSavePng:
         case kSaveJpg:
+        case kSaveSvg:
+        case kSavePdf:
             // A plot or a page is captured as such and rendered.
             return is_graphics_type(capture_type) ? capture_type : uint16_t{kCaptureBitmap};
         case kSaveHgl:

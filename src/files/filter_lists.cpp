@@ -13,13 +13,16 @@ constexpr int kExtensionCompareMax = 15;
 constexpr std::array<std::pair<int, std::string_view>, 9> kFilterTexts{{
     {kFilterSaveGraphics,
      "Bitmaps (BMP)|*.bmp|PNG Graphic Files (PNG)|*.png|JPEG Graphic Files (JPG)|*.jpg|"
-     "Enhanced Meta Files (EMF)|*.emf|Windows Meta Files (WMF)|*.wmf|"},
+     "Enhanced Meta Files (EMF)|*.emf|Windows Meta Files (WMF)|*.wmf|"
+     "SVG Drawings (SVG)|*.svg|PDF Documents (PDF)|*.pdf|"},
     {kFilterSavePlot,
      "Plotter Graphics (HGL)|*.hgl|Bitmaps (BMP)|*.bmp|PNG Graphic Files (PNG)|*.png|"
-     "JPEG Graphic Files (JPG)|*.jpg|Enhanced Meta Files (EMF)|*.emf|Windows Meta Files (WMF)|*.wmf|"},
+     "JPEG Graphic Files (JPG)|*.jpg|Enhanced Meta Files (EMF)|*.emf|Windows Meta Files (WMF)|*.wmf|"
+     "SVG Drawings (SVG)|*.svg|PDF Documents (PDF)|*.pdf|"},
     {kFilterSavePrinterGraphics,
      "Printer Graphics (PGR)|*.pgr|Bitmaps (BMP)|*.bmp|PNG Graphic Files (PNG)|*.png|"
-     "JPEG Graphic Files (JPG)|*.jpg|Enhanced Meta Files (EMF)|*.emf|Windows Meta Files (WMF)|*.wmf|"},
+     "JPEG Graphic Files (JPG)|*.jpg|Enhanced Meta Files (EMF)|*.emf|Windows Meta Files (WMF)|*.wmf|"
+     "SVG Drawings (SVG)|*.svg|PDF Documents (PDF)|*.pdf|"},
     {kFilterLoad,
      "Bitmaps (BMP)|*.bmp|PNG Graphic (PNG)|*.png|JPEG Graphic Files (JPG)|*.jpg|"
      "Plotter Graphics (HGL)|*.hgl|Printer Graphics (PGR)|*.pgr|Enhanced Meta Files (EMF)|*.emf|"
@@ -33,7 +36,8 @@ constexpr std::array<std::pair<int, std::string_view>, 9> kFilterTexts{{
      "Bitmaps (BMP)|*.bmp|PNG Graphic (PNG)|*.png|JPEG Graphic Files (JPG)|*.jpg|"
      "Plotter Graphics (HGL)|*.hgl|Printer Graphics (PGR)|*.pgr|Enhanced Meta Files (EMF)|*.emf|"
      "Windows Meta Files (WMF)|*.wmf|Tabular Data (DAT)|*.dat|S2P Data (S2P)|*.s2p|"
-     "Service Log (LOG)|*.log|Text (TXT)|*.txt|Tab Delimited (TAB)|*.tab|"},
+     "Service Log (LOG)|*.log|Text (TXT)|*.txt|Tab Delimited (TAB)|*.tab|"
+     "SVG Drawings (SVG)|*.svg|PDF Documents (PDF)|*.pdf|"},
 }};
 
 }  // namespace

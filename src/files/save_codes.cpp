@@ -19,11 +19,13 @@ struct ExtensionCode {
 constexpr ExtensionCode kSaveTable[] = {
     {"BMP", kSaveBmp}, {"HGL", kSaveHgl}, {"PGR", kSavePgr}, {"PNG", kSavePng}, {"JPG", kSaveJpg},
     {"LOG", kSaveLog}, {"EMF", kSaveEmf}, {"WMF", kSaveWmf}, {"TAB", kSaveTab}, {"TXT", kSaveTxt},
+    {"SVG", kSaveSvg}, {"PDF", kSavePdf},
 };
 
 constexpr ExtensionCode kDownloadTable[] = {
     {"HGL", kSaveHgl}, {"PGR", kSavePgr}, {"DAT", kSaveDat}, {"S2P", kSaveS2p}, {"LOG", kSaveLog}, {"PNG", kSavePng},
     {"JPG", kSaveJpg}, {"EMF", kSaveEmf}, {"WMF", kSaveWmf}, {"TAB", kSaveTab}, {"TXT", kSaveTxt},
+    {"SVG", kSaveSvg}, {"PDF", kSavePdf},
 };
 
 constexpr ExtensionCode kLoadTable[] = {

@@ -23,6 +23,9 @@ enum SaveCode : uint16_t {
     kSaveJpg = 29,
     kSaveTxt = 61,
     kSaveTab = 62,
+    // Vector files of a graphics document, written from the display metafile.
+    kSaveSvg = 40,
+    kSavePdf = 41,
 };
 
 // Load converts these two into bitmaps (capture type 20).

@@ -1,7 +1,8 @@
 // Shapes in metafiles of other programs: polylines, polygons and
 // poly-polygons (32- and 16-bit points), Bézier curves, rectangles, round
-// rectangles, ellipses, arcs, pies and chords, and paths. Curves are
-// flattened on the target, so any world transform draws them right.
+// rectangles, ellipses, arcs, pies and chords, paths and gradient fills.
+// Curves are flattened on the target, so any world transform draws them
+// right; gradients are drawn as bands of solid colour.
 #include "gfx/emf_play_state.h"
 #include "gfx/emf_records.h"
 
@@ -303,6 +304,111 @@ void play_path_drawing(Player& p, const RecordView& r) {
     p.path_.clear();
 }
 
+// [MS-EMF] 2.3.5.12 EMR_GRADIENTFILL: vertex and object counts, the mode,
+// then TriVertex entries (x, y, 16-bit red, green, blue, alpha) and the
+// rectangles (two vertex numbers) or triangles (three).
+constexpr uint32_t kGradientVertices = 36;
+constexpr uint32_t kTriVertexSize = 16;
+constexpr uint32_t kGradientRectH = 0, kGradientRectV = 1, kGradientTriangle = 2;
+// Bands per rectangle and steps per triangle side: enough for a smooth look,
+// few enough that a record's cost stays a small multiple of its size.
+constexpr int kMaxBands = 64;
+constexpr int kMaxTriangleSteps = 8;
+
+struct Vertex {
+    PointF at;  // target units
+    double r, g, b;
+};
+
+uint32_t gradient_object_size(uint32_t mode) { return mode == kGradientTriangle ? 12 : 8; }
+
+bool check_gradient_fill(const RecordView& r, const EmfHeader&) {
+    const uint64_t vertices = r.u32(24), objects = r.u32(28);
+    return r.u32(32) <= kGradientTriangle &&
+           r.holds(kGradientVertices, vertices * kTriVertexSize + objects * gradient_object_size(r.u32(32)));
+}
+
+Vertex gradient_vertex(Player& p, const RecordView& r, uint32_t index) {
+    const uint64_t at = kGradientVertices + uint64_t{index} * kTriVertexSize;
+    const auto channel = [&](uint64_t offset) { return static_cast<double>(r.u8(at + offset + 1)); };  // high byte
+    return {p.map_f({static_cast<double>(r.i32(at)), static_cast<double>(r.i32(at + 4))}), channel(8), channel(10),
+            channel(12)};
+}
+
+Colour mix(const Vertex& a, double ta, const Vertex& b, double tb, const Vertex& c, double tc) {
+    const auto channel = [](double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    return {channel(a.r * ta + b.r * tb + c.r * tc), channel(a.g * ta + b.g * tb + c.g * tc),
+            channel(a.b * ta + b.b * tb + c.b * tc)};
+}
+
+// One solid polygon in target units, without an outline, leaving the
+// selected pen and brush as they were.
+void fill_solid(Player& p, std::span<const PointF> corners, Colour colour) {
+    std::vector<Point> points;
+    for (const PointF& c : corners) points.push_back(to_point(c));
+    const uint32_t count = static_cast<uint32_t>(points.size());
+    const ObjectId brush = p.dc_.create_brush(colour);
+    const ObjectId old_brush = p.dc_.select_object(brush);
+    const ObjectId old_pen = p.dc_.select_object(stock_object(StockObject::null_pen));
+    p.dc_.poly_polygon(points, std::span(&count, 1));
+    p.dc_.select_object(old_pen);
+    p.dc_.select_object(old_brush);
+    p.dc_.delete_object(brush);
+}
+
+// A rectangle from the corner of `a` to that of `b` on the target, its
+// colour running from a's to b's across (horizontal) or down (vertical).
+void fill_gradient_rect(Player& p, const Vertex& a, const Vertex& b, bool horizontal) {
+    const double length = horizontal ? std::abs(b.at.x - a.at.x) : std::abs(b.at.y - a.at.y);
+    const int bands = std::clamp(static_cast<int>(length / 2) + 1, 1, kMaxBands);
+    for (int i = 0; i < bands; ++i) {
+        const double t0 = static_cast<double>(i) / bands, t1 = static_cast<double>(i + 1) / bands;
+        const double x0 = horizontal ? a.at.x + (b.at.x - a.at.x) * t0 : a.at.x;
+        const double x1 = horizontal ? a.at.x + (b.at.x - a.at.x) * t1 : b.at.x;
+        const double y0 = horizontal ? a.at.y : a.at.y + (b.at.y - a.at.y) * t0;
+        const double y1 = horizontal ? b.at.y : a.at.y + (b.at.y - a.at.y) * t1;
+        const PointF band[] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        const double t = (t0 + t1) / 2;
+        fill_solid(p, band, mix(a, 1 - t, b, t, b, 0));
+    }
+}
+
+// A triangle cut into small ones, each in the colour at its centre.
+void fill_gradient_triangle(Player& p, const Vertex& a, const Vertex& b, const Vertex& c) {
+    const double longest = std::max({distance(a.at, b.at), distance(b.at, c.at), distance(c.at, a.at)});
+    const int n = std::clamp(static_cast<int>(longest / 8) + 1, 1, kMaxTriangleSteps);
+    const auto at = [&](double i, double j) {
+        return PointF{a.at.x + (b.at.x - a.at.x) * i / n + (c.at.x - a.at.x) * j / n,
+                      a.at.y + (b.at.y - a.at.y) * i / n + (c.at.y - a.at.y) * j / n};
+    };
+    const auto colour = [&](double i, double j) { return mix(a, 1 - (i + j) / n, b, i / n, c, j / n); };
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; i + j < n; ++j) {
+            const PointF up[] = {at(i, j), at(i + 1, j), at(i, j + 1)};
+            fill_solid(p, up, colour(i + 1.0 / 3, j + 1.0 / 3));
+            if (i + j + 1 < n) {
+                const PointF down[] = {at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)};
+                fill_solid(p, down, colour(i + 2.0 / 3, j + 2.0 / 3));
+            }
+        }
+}
+
+void play_gradient_fill(Player& p, const RecordView& r) {
+    const uint32_t vertices = r.u32(24), objects = r.u32(28), mode = r.u32(32);
+    const uint64_t at = kGradientVertices + uint64_t{vertices} * kTriVertexSize;
+    for (uint32_t k = 0; k < objects; ++k) {
+        const uint64_t object = at + uint64_t{k} * gradient_object_size(mode);
+        const uint32_t i = r.u32(object), j = r.u32(object + 4);
+        if (mode == kGradientTriangle) {
+            const uint32_t l = r.u32(object + 8);
+            if (i < vertices && j < vertices && l < vertices)
+                fill_gradient_triangle(p, gradient_vertex(p, r, i), gradient_vertex(p, r, j), gradient_vertex(p, r, l));
+        } else if (i < vertices && j < vertices) {
+            fill_gradient_rect(p, gradient_vertex(p, r, i), gradient_vertex(p, r, j), mode == kGradientRectH);
+        }
+    }
+}
+
 constexpr std::array kShapeRules{
     RecordRule{kPolyBezier, 28, check_poly, play_poly_bezier},
     RecordRule{kPolygon, 28, check_poly, play_polyline},
@@ -335,6 +441,7 @@ constexpr std::array kShapeRules{
     RecordRule{kFillPath, 8, nullptr, play_path_drawing},
     RecordRule{kStrokePath, 8, nullptr, play_path_drawing},
     RecordRule{kStrokeAndFillPath, 8, nullptr, play_path_drawing},
+    RecordRule{kGradientFill, 36, check_gradient_fill, play_gradient_fill},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "gfx/emf_records.h"
+#include "gfx/pen_width.h"
 
 #include <algorithm>
 #include <bit>
@@ -115,7 +116,8 @@ Rect EmfRecorder::device_rect(const Rect& logical) const {
 
 ObjectId EmfRecorder::create_pen(PenStyle style, int32_t width, Colour colour) {
     const ObjectId id = allocate(Kind::pen);
-    if (id != 0) add_record(emf::kCreatePen, {id, static_cast<uint32_t>(style), u(width), 0, colour_ref(colour)});
+    if (id != 0)
+        add_record(emf::kCreatePen, {id, static_cast<uint32_t>(style), u(cosmetic_width(width)), 0, colour_ref(colour)});
     return id;
 }
 

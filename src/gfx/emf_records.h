@@ -89,6 +89,7 @@ enum RecordType : uint32_t {
     kSmallTextOut = 108,
     kAlphaBlend = 114,
     kTransparentBlt = 116,
+    kGradientFill = 118,
 };
 
 inline constexpr uint32_t kSignature = 0x464D4520;  // " EMF"

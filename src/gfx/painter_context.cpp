@@ -114,6 +114,10 @@ QPen PainterContext::device_pen() const {
             pen.setJoinStyle(Qt::MiterJoin);
         }
     }
+    if (pen.isCosmetic() && thinnest_line_ > 0) {
+        pen.setCosmetic(false);
+        pen.setWidthF(thinnest_line_);
+    }
     return pen;
 }
 

@@ -66,6 +66,14 @@ public:
     // Draws the lines collected so far (the destructor does it too).
     void flush();
 
+    // Lines of one-pixel pens are drawn `width` device units wide instead
+    // of one device pixel: for vector files, whose device units are much
+    // finer than the pixels of the picture they stand for.
+    void set_thinnest_line(double width) {
+        flush();
+        thinnest_line_ = width;
+    }
+
 private:
     struct Object {
         enum class Kind : uint8_t { free, pen, brush, font } kind = Kind::free;
@@ -124,6 +132,7 @@ private:
     BkMode bk_mode_ = BkMode::opaque;
     uint32_t text_align_ = kTextAlignLeftTop;
     PolyFillMode fill_mode_ = PolyFillMode::alternate;
+    double thinnest_line_ = 0;  // 0: one device pixel, cosmetic
     // The painter's clip when we got it: a metafile's clip lies inside it.
     std::optional<QPainterPath> base_clip_;
     std::vector<Saved> saved_;

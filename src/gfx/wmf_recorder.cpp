@@ -2,6 +2,7 @@
 
 #include "core/byte_order.h"
 #include "gfx/emf_player.h"
+#include "gfx/pen_width.h"
 #include "gfx/wmf_records.h"
 
 #include <algorithm>
@@ -67,7 +68,9 @@ ObjectId WmfRecorder::add_object(Kind kind, uint16_t function, std::initializer_
 
 ObjectId WmfRecorder::create_pen(PenStyle style, int32_t width, Colour colour) {
     const uint32_t ref = colour_ref(colour);
-    return add_object(Kind::pen, kCreatePenIndirect, {static_cast<uint16_t>(style), c16(width), 0, lo(ref), hi(ref)});
+    // One-pixel pens as width 0, cosmetic, as in our EMF.
+    return add_object(Kind::pen, kCreatePenIndirect,
+                      {static_cast<uint16_t>(style), c16(cosmetic_width(width)), 0, lo(ref), hi(ref)});
 }
 
 ObjectId WmfRecorder::create_brush(Colour colour) {

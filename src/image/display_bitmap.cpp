@@ -4,6 +4,7 @@
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
 #include "image/dib.h"
+#include "plot/display_play.h"
 
 #include <QImage>
 #include <QPainter>
@@ -86,12 +87,7 @@ std::optional<QImage> play_onto_white(const DisplayView& view) {
     EmfStatus status = EmfStatus::malformed;
     {
         PainterContext dc(painter);
-        dc.set_map_mode(MapMode::anisotropic);
-        dc.set_window_ext({view.frame_width, view.frame_height});
-        dc.set_viewport_ext({w, h});
-        const Rect frame{0, 0, view.frame_width, view.frame_height};
-        fill_rect_with_colour(dc, frame, kWhite);
-        status = play_emf(view.metafile, dc, frame);
+        status = play_display_on_white(view, dc, {w, h});
     }
     painter.end();
     if (status != EmfStatus::ok) return std::nullopt;

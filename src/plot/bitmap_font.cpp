@@ -67,10 +67,11 @@ void draw_vertical(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, 
     }
     const auto height = static_cast<int32_t>(n * kGlyphSize);
     const auto info = glyph_image_info(kGlyphSize, height, ink);
-    const auto left = clamp_coordinate(int64_t{x} - static_cast<int64_t>(3.34f * static_cast<float>(w)));
-    const auto width = static_cast<int32_t>(0.9f * static_cast<float>(h));
+    // The tops of the turned characters point right: (x, y) is the image's
+    // top-right corner, and the cell is h across, as upright text is h high.
+    const auto left = clamp_coordinate(int64_t{x} - h);
     dc.set_stretch_mode(StretchMode::black_on_white);
-    dc.stretch_dib({left, y, width, clamp_coordinate(int64_t{w} * static_cast<int64_t>(n))},
+    dc.stretch_dib({left, y, h, clamp_coordinate(int64_t{w} * static_cast<int64_t>(n))},
                    {0, 0, kGlyphSize, height}, info, std::span(buffer.data(), n * 64), kRopSrcCopy);
 }
 

@@ -27,9 +27,13 @@ const Glyph& vertical_glyph(unsigned char code);
 // Room for one text image; longer texts are drawn in parts.
 inline constexpr std::size_t kGlyphBufferSize = 5600;
 
-// Draws `text` with its top-left corner at (x, y), each character w by h
-// logical units; orientation 0 is horizontal, any other value runs the text
-// down the page. The ink is the colour of the glyphs; the background is white.
+// Draws `text` in cells w logical units along the text and h across it,
+// starting at (x, y), the corner where the text begins at the tops of its
+// characters: the top-left corner for orientation 0 (horizontal), the
+// top-right for any other value (the text runs down the page, the tops of
+// its characters to the right). So turned text covers exactly the upright
+// text's rectangle turned about that corner. The ink is the colour of the
+// glyphs; the background is white.
 void draw_bitmap_text(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text,
                       int32_t orientation, Colour ink);
 

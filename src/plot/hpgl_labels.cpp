@@ -50,8 +50,9 @@ void draw_label_piece(HpglContext& c, int32_t x, int32_t y, std::string text) {
     if (text.empty()) return;
     if (text[0] == '|' && p.char_set == 2) {
         text[0] = static_cast<char>(kDegreeGlyph);
+        // Back one cell along the text, in either orientation.
         if (text_angle(p) == 0) xi -= w;
-        else yi += static_cast<int32_t>(0.3f * static_cast<float>(h));
+        else yi += w;
     }
     // However long a label or however often it backs up, it draws no more
     // characters than fit along a line across the page.

@@ -28,6 +28,9 @@ TEST(DownloadCaptureType, FollowsTheExtensionAndKeepsCompatibleTypes) {
         {"shot.bmx", kCaptureS2p, kCaptureBitmap},
         {"plot.emf", kCapturePlot, kCapturePlot},
         {"shot.wmf", kCaptureServiceLog, kCaptureBitmap},
+        {"plot.svg", kCapturePlot, kCapturePlot},
+        {"page.pdf", kCapturePrinterGraphics, kCapturePrinterGraphics},
+        {"shot.pdf", kCaptureTabular, kCaptureBitmap},
         {"data.txt", kCaptureS2p, kCaptureS2p},
         {"data.tab", kCaptureServiceLog, kCaptureServiceLog},
         {"data.txt", kCaptureBitmap, kCaptureTabular},
@@ -93,7 +96,7 @@ TEST_F(Download, CancelledDialogKeepsTheDocumentAndCapturesNothing) {
     EXPECT_EQ(download_document(state), 3);
     ASSERT_EQ(host.file_dialogs.size(), 1u);
     EXPECT_TRUE(host.file_dialogs[0].title.ends_with(" - Capture, Save and Display"));
-    EXPECT_EQ(host.file_dialogs[0].filters.size(), 12u);
+    EXPECT_EQ(host.file_dialogs[0].filters.size(), 14u);  // the twelve types, then SVG and PDF
     EXPECT_TRUE(sim.new_lines().empty());
 }
 

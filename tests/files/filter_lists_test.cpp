@@ -9,14 +9,31 @@ namespace {
 
 TEST(FilterListTest, DownloadListHasEveryTypeAndItsExtensions) {
     const FilterList list = load_filter_list(kFilterDownload);
-    ASSERT_EQ(list.filters.size(), 12u);
+    ASSERT_EQ(list.filters.size(), 14u);
     EXPECT_EQ(list.filters[0].description, "Bitmaps (BMP)");
     EXPECT_EQ(list.filters[0].pattern, "*.bmp");
     EXPECT_EQ(list.filters[1].description, "PNG Graphic (PNG)");
     EXPECT_EQ(list.filters[11].description, "Tab Delimited (TAB)");
-    const std::vector<std::string> extensions{"bmp", "png", "jpg", "hgl", "pgr", "emf",
-                                              "wmf", "dat", "s2p", "log", "txt", "tab"};
+    EXPECT_EQ(list.filters[12].description, "SVG Drawings (SVG)");
+    EXPECT_EQ(list.filters[13].description, "PDF Documents (PDF)");
+    const std::vector<std::string> extensions{"bmp", "png", "jpg", "hgl", "pgr", "emf", "wmf",
+                                              "dat", "s2p", "log", "txt", "tab", "svg", "pdf"};
     EXPECT_EQ(list.extensions, extensions);
+}
+
+TEST(FilterListTest, GraphicsSaveListsEndWithTheVectorFiles) {
+    // After the long-standing types, so their filter indexes stay.
+    for (const int number : {kFilterSaveGraphics, kFilterSavePlot, kFilterSavePrinterGraphics}) {
+        SCOPED_TRACE(number);
+        const std::vector<std::string> extensions = load_filter_list(number).extensions;
+        ASSERT_GE(extensions.size(), 7u);
+        EXPECT_EQ(std::vector<std::string>(extensions.end() - 3, extensions.end()),
+                  (std::vector<std::string>{"wmf", "svg", "pdf"}));
+    }
+    for (const int number : {kFilterSaveTabular, kFilterSaveS2p, kFilterSaveServiceLog, kFilterLoad}) {
+        SCOPED_TRACE(number);
+        for (const std::string& e : load_filter_list(number).extensions) EXPECT_TRUE(e != "svg" && e != "pdf");
+    }
 }
 
 TEST(FilterListTest, SaveListsDifferFromLoadInTheirPngWording) {
@@ -57,6 +74,7 @@ TEST(SaveCodeTest, ExtensionTablesOfSaveDownloadAndLoad) {
         {"pic.wmf", kSaveWmf, kSaveWmf, 23},        {"svc.log", kSaveLog, kSaveLog, 28},
         {"notes.txt", kSaveTxt, kSaveTxt, 28},      {"rows.tab", kSaveTab, kSaveTab, 20},
         {"odd.xyz", kSaveRaw, kSaveBmp, 20},        {"noext", kSaveRaw, kSaveRaw, std::nullopt},
+        {"plot.SVG", kSaveSvg, kSaveSvg, 20},       {"plot.pdf", kSavePdf, kSavePdf, 20},
         {"/home/u/.local/noext", kSaveRaw, kSaveRaw, std::nullopt},
         {"/data/a.b/plot.hgl", kSaveHgl, kSaveHgl, 21},
     };

@@ -61,7 +61,7 @@ TEST_F(SaveDocumentTest, DialogNameWithoutDotTakesTheChosenFiltersExtension) {
     EXPECT_TRUE(request.title.ends_with(" - Save Display"));
     EXPECT_EQ(request.initial_directory, "/nowhere");
     EXPECT_EQ(request.filter_index, 1);
-    ASSERT_EQ(request.filters.size(), 5u);
+    ASSERT_EQ(request.filters.size(), 7u);  // BMP, PNG, JPG, EMF, WMF, SVG, PDF
     EXPECT_TRUE(std::filesystem::exists(dir / "shot.png"));
     EXPECT_EQ(field_text(state.settings.last_directory), dir.path().string());
     EXPECT_EQ(state.file_dialogs.save_filter_index, 2);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace quelix {
 namespace {
 
@@ -53,6 +55,55 @@ TEST(EmfForeignTest, PolygonsFillByTheirFillMode) {
         EXPECT_EQ(at(image, 50, 50), mode == 1 ? kWhitePixel : kRedPixel) << mode;
         EXPECT_EQ(at(image, 95, 95), kWhitePixel);
     }
+}
+
+// TriVertex entries: x, y and 16-bit red, green, blue, alpha.
+std::vector<uint8_t> tri_vertices(std::initializer_list<std::tuple<int32_t, int32_t, QRgb>> vertices) {
+    std::vector<uint8_t> out;
+    for (const auto& [x, y, rgb] : vertices) {
+        test::put32(out, static_cast<uint32_t>(x));
+        test::put32(out, static_cast<uint32_t>(y));
+        for (const int c : {qRed(rgb), qGreen(rgb), qBlue(rgb), 0}) test::put16(out, static_cast<uint16_t>(c << 8));
+    }
+    return out;
+}
+
+TEST(EmfForeignTest, GradientFillsShadeBetweenTheirVertices) {
+    struct Case {
+        uint32_t mode;
+        std::vector<uint32_t> objects;
+        int x, y;      // a point inside, and how red it is there
+        int red;
+    };
+    // Red at the top-left corner, blue at the bottom-right and bottom-left.
+    const Case cases[] = {{0, {0, 1}, 50, 50, 128}, {1, {0, 1}, 50, 50, 128}, {2, {0, 1, 2}, 20, 60, 102}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::vector<uint8_t> data = tri_vertices({{0, 0, kRedPixel}, {100, 100, kBluePixel}, {0, 100, kBluePixel}});
+        for (const uint32_t v : c.objects) test::put32(data, v);
+        EmfBuilder emf(100, 100);
+        emf.add(emf::kGradientFill, {0, 0, 99, 99, 3, 1, c.mode}, data);
+        const QImage image = render_emf(emf.finish(), 100, 100);
+        const QRgb start = at(image, 2, 10), end = at(image, 10, 97), middle = at(image, c.x, c.y);
+        EXPECT_GT(qRed(start), 200);
+        EXPECT_LT(qBlue(start), 60);
+        EXPECT_EQ(qGreen(start), 0);
+        if (c.mode != 0) {  // across, the bottom-left is still red
+            EXPECT_GT(qBlue(end), 200);
+            EXPECT_LT(qRed(end), 60);
+        }
+        EXPECT_NEAR(qRed(middle), c.red, 40);
+        EXPECT_NEAR(qBlue(middle), 255 - c.red, 40);
+    }
+    // A vertex number past the vertices draws nothing.
+    std::vector<uint8_t> data = tri_vertices({{0, 0, kRedPixel}, {100, 100, kBluePixel}});
+    test::put32(data, 0);
+    test::put32(data, 7);
+    EmfBuilder emf(100, 100);
+    emf.add(emf::kGradientFill, {0, 0, 99, 99, 2, 1, 0}, data);
+    EmfStatus status = EmfStatus::malformed;
+    EXPECT_EQ(test::ink_pixels(render_emf(emf.finish(), 100, 100, &status)), 0);
+    EXPECT_EQ(status, EmfStatus::ok);
 }
 
 TEST(EmfForeignTest, BezierPathAndRectangleShapes) {

@@ -144,3 +144,47 @@ TEST(WmfRecorderTest, HeaderAndObjectSlots) {
 
 }  // namespace
 }  // namespace quelix
+
+namespace quelix {
+namespace {
+
+// The widths of the pens a recorder wrote, in the order created.
+std::vector<int32_t> emf_pen_widths(const std::vector<uint8_t>& emf) {
+    std::vector<int32_t> widths;
+    for (std::size_t at = 0; at + 8 <= emf.size();) {
+        const uint32_t size = get_le32(emf.data() + at + 4);
+        if (get_le32(emf.data() + at) == 38 && at + 20 <= emf.size())  // EMR_CREATEPEN: width at 16
+            widths.push_back(static_cast<int32_t>(get_le32(emf.data() + at + 16)));
+        if (size < 8) break;
+        at += size;
+    }
+    return widths;
+}
+
+std::vector<int32_t> wmf_pen_widths(const std::vector<uint8_t>& wmf) {
+    std::vector<int32_t> widths;
+    for (std::size_t at = 18; at + 6 <= wmf.size();) {
+        const std::size_t size = std::size_t{get_le32(wmf.data() + at)} * 2;
+        if (get_le16(wmf.data() + at + 4) == 0x02FA && at + 10 <= wmf.size())  // META_CREATEPENINDIRECT
+            widths.push_back(static_cast<int16_t>(get_le16(wmf.data() + at + 8)));
+        if (size < 6) break;
+        at += size;
+    }
+    return widths;
+}
+
+// One-pixel pens go out as width 0, the cosmetic pen other programs draw
+// one device pixel wide however far they scale the picture; wider pens keep
+// their width. Our own player draws 0 and 1 alike.
+TEST(PenWidthTest, OnePixelPensAreCosmeticInBothFormats) {
+    EmfRecorder recorder(400, 300);
+    for (const int32_t width : {0, 1, 3}) recorder.create_pen(PenStyle::solid, width, kBlack);
+    const std::vector<uint8_t> emf = recorder.finish();
+    EXPECT_EQ(emf_pen_widths(emf), (std::vector<int32_t>{0, 0, 3}));
+    const std::optional<std::vector<uint8_t>> wmf = emf_to_wmf(emf, 400, 300);
+    ASSERT_TRUE(wmf);
+    EXPECT_EQ(wmf_pen_widths(*wmf), (std::vector<int32_t>{0, 0, 3}));
+}
+
+}  // namespace
+}  // namespace quelix

@@ -61,8 +61,8 @@ TEST(BitmapFont, HorizontalImageRowsAreWholeWords) {
 TEST(BitmapFont, TurnedTextPutsTheFirstCharacterOnTop) {
     test::RecordingContext dc;
     draw_bitmap_text(dc, 1000, 20, 100, 150, "Ab", -90, kBlack);
-    // Left edge 3.34 cells back, width 0.9 cell heights, 16 x 32 pixels.
-    EXPECT_EQ(dc.calls[1], "stretch_dib 666,20 135x200 from 0,0 16x32 info=48 bits=128 rop=cc0020");
+    // The corner is the top-right one: one cell height across, 16 x 32 pixels.
+    EXPECT_EQ(dc.calls[1], "stretch_dib 850,20 150x200 from 0,0 16x32 info=48 bits=128 rop=cc0020");
     const std::vector<uint8_t>& bits = dc.images[0];
     for (int row = 0; row < 16; ++row) {
         EXPECT_EQ(bits[48 + row * 4], vertical_glyph('b')[static_cast<std::size_t>(row * 2)]);
@@ -81,7 +81,7 @@ TEST(BitmapFont, LongTextsAreDrawnInAbuttingParts) {
     draw_bitmap_text(down, 500, 0, 10, 20, text, 1, kBlack);
     const auto parts = down.calls_starting("stretch_dib");
     ASSERT_EQ(parts.size(), 3u);
-    EXPECT_EQ(parts[1].substr(0, 24), "stretch_dib 467,870 18x8");
+    EXPECT_EQ(parts[1].substr(0, 24), "stretch_dib 480,870 20x8");
 }
 
 }  // namespace

@@ -3,14 +3,12 @@
 // for a look.
 #include "core/headless_host.h"
 #include "core/program_state.h"
-#include "gfx/emf_player.h"
-#include "gfx/painter_context.h"
 #include "plot/display_metafile.h"
+#include "plot_fixture.h"
 #include "support/corpus.h"
 #include "support/temp_dir.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -19,18 +17,6 @@
 
 namespace quelix {
 namespace {
-
-QImage render_page(const ProgramState& state) {
-    QImage image(kPageViewWidth, kPageViewHeight, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PainterContext dc(painter);
-    dc.set_map_mode(MapMode::anisotropic);
-    dc.set_window_ext({state.display.frame_width, state.display.frame_height});
-    dc.set_viewport_ext({kPageViewWidth, kPageViewHeight});
-    play_emf(state.display.metafile, dc, {0, 0, state.display.frame_width, state.display.frame_height});
-    return image;
-}
 
 TEST(CorpusRender, EveryPlotDrawsWithoutMessages) {
     std::filesystem::path dir;
@@ -51,7 +37,7 @@ TEST(CorpusRender, EveryPlotDrawsWithoutMessages) {
         ASSERT_EQ(render_plot(state, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {}),
                   0);
         EXPECT_TRUE(host.messages.empty());
-        const QImage image = render_page(state);
+        const QImage image = test::render_display(state.display, kPageViewWidth, kPageViewHeight);
         int dark = 0;
         for (int y = 0; y < image.height(); y += 2)
             for (int x = 0; x < image.width(); x += 2) dark += qGray(image.pixel(x, y)) < 200;

@@ -118,7 +118,8 @@ TEST_F(DisplayFixture, RecordingStartsWithTheDescribedState) {
     close_display_metafile(state);
     test::RecordingContext played;
     ASSERT_EQ(play_emf(state.display.metafile, played, {0, 0, 100, 200}), EmfStatus::ok);
-    EXPECT_EQ(played.calls, (Calls{"create_pen 1 style=0 width=1 colour=0,0,0", "select 1", "text_align 0",
+    // The one-pixel pen is recorded cosmetic, width 0.
+    EXPECT_EQ(played.calls, (Calls{"create_pen 1 style=0 width=0 colour=0,0,0", "select 1", "text_align 0",
                                    "bk_mode 1", "text_colour 0,0,0", "select stock7", "delete 1"}));
 }
 

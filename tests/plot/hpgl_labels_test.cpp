@@ -19,8 +19,8 @@ TEST(HpglLabels, DefaultCellAndAdvance) {
     EXPECT_NEAR(run.plot.pen_x, 1279, 1e-3);
     EXPECT_NEAR(run.plot.pen_y, 9750 - 5 * 112.5f, 0.01);
     ASSERT_EQ(run.dc.count("stretch_dib"), 1u);
-    // Turned text: 16 x 80 pixels onto trunc(0.9 x 162) = 145 by 5 x 112 units.
-    EXPECT_NE(run.dc.calls_starting("stretch_dib")[0].find(" 145x560 from 0,0 16x80"), std::string::npos);
+    // Turned text: 16 x 80 pixels onto one cell height (162) by 5 x 112 units.
+    EXPECT_NE(run.dc.calls_starting("stretch_dib")[0].find(" 162x560 from 0,0 16x80"), std::string::npos);
 }
 
 struct SizeCase {

@@ -3,9 +3,14 @@
 
 #include "core/headless_host.h"
 #include "core/program_state.h"
+#include "gfx/painter_context.h"
+#include "plot/display_play.h"
 #include "plot/hpgl_reader.h"
 #include "plot/plot_drawing.h"
 #include "support/recording_context.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <string_view>
 
@@ -26,5 +31,14 @@ struct PlotRun {
         result = hpgl_parse(text, plot, dc, host, logo_enabled);
     }
 };
+
+// The display metafile on a white image of width x height pixels.
+inline QImage render_display(const DisplayView& view, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    PainterContext dc(painter);
+    play_display_on_white(view, dc, {width, height});
+    return image;
+}
 
 }  // namespace quelix::test

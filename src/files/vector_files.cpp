@@ -1,0 +1,103 @@
+#include "files/vector_files.h"
+
+#include "core/program_state.h"
+#include "files/document_writer.h"
+#include "gfx/painter_context.h"
+#include "plot/display_play.h"
+
+#include <QBuffer>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace quelix {
+namespace {
+
+constexpr std::string_view kConvertFailed = "Error converting display";
+// As wide as the placeable WMF header says the picture is.
+constexpr double kPageInches = 7.5;
+// One device unit per drawing unit, so coordinates keep their precision.
+int units_per_inch(const DisplayView& view) {
+    return std::max(1, static_cast<int>(std::lround(view.frame_width / kPageInches)));
+}
+
+bool has_picture(const DisplayView& view) {
+    return !view.metafile.empty() && view.frame_width > 0 && view.frame_height > 0;
+}
+
+// Plays the display onto the painter's whole device; false when refused.
+// One-pixel lines are one pixel of the view (the PNG's size) wide, so the
+// page looks like our bitmap of it at any zoom and on paper.
+bool paint_display_page(const DisplayView& view, QPainter& painter) {
+    const QPaintDevice* device = painter.device();
+    EmfStatus status = EmfStatus::malformed;
+    {
+        PainterContext dc(painter);
+        if (view.view_width > 0) dc.set_thinnest_line(static_cast<double>(device->width()) / view.view_width);
+        status = play_display_on_white(view, dc, {device->width(), device->height()});
+    }
+    return painter.end() && status == EmfStatus::ok;
+}
+
+std::vector<uint8_t> bytes_of(const QByteArray& data) { return {data.begin(), data.end()}; }
+
+int write_converted(ProgramState& state, const std::filesystem::path& file,
+                    const std::optional<std::vector<uint8_t>>& bytes) {
+    if (!bytes) {
+        report_failure(state.host, kConvertFailed);
+        return 0;
+    }
+    return write_checked(state.host, file, *bytes);
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> display_to_svg(const DisplayView& view) {
+    if (!has_picture(view)) return std::nullopt;
+    QByteArray data;
+    QBuffer buffer(&data);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize({view.frame_width, view.frame_height});
+    svg.setViewBox(QRect(0, 0, view.frame_width, view.frame_height));
+    svg.setResolution(units_per_inch(view));
+    svg.setTitle(QStringLiteral("Quelix display"));
+    QPainter painter;
+    if (!painter.begin(&svg) || !paint_display_page(view, painter)) return std::nullopt;
+    return bytes_of(data);
+}
+
+std::optional<std::vector<uint8_t>> display_to_pdf(const DisplayView& view) {
+    if (!has_picture(view)) return std::nullopt;
+    QByteArray data;
+    QBuffer buffer(&data);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::nullopt;
+    {
+        QPdfWriter pdf(&buffer);
+        const int resolution = units_per_inch(view);
+        pdf.setResolution(resolution);
+        const QSizeF inches(kPageInches, kPageInches * view.frame_height / view.frame_width);
+        pdf.setPageSize(QPageSize(inches, QPageSize::Inch, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setTitle(QStringLiteral("Quelix display"));
+        pdf.setCreator(QStringLiteral("Quelix"));
+        QPainter painter;
+        if (!painter.begin(&pdf) || !paint_display_page(view, painter)) return std::nullopt;
+    }
+    return bytes_of(data);
+}
+
+int write_svg_file(ProgramState& state, const std::filesystem::path& file) {
+    return write_converted(state, file, display_to_svg(state.display));
+}
+
+int write_pdf_file(ProgramState& state, const std::filesystem::path& file) {
+    return write_converted(state, file, display_to_pdf(state.display));
+}
+
+}  // namespace quelix

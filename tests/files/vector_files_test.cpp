@@ -1,0 +1,146 @@
+// SVG and PDF files of graphics documents: written by extension, opened by
+// independent renderers (rsvg-convert, poppler's pdftoppm) and matching our
+// own PNG of the same document in geometry.
+#include "files/save_document.h"
+
+#include "files_fixture.h"
+#include "image/bitmap_document.h"
+#include "image/bmp_fixture.h"
+#include "plot/display_metafile.h"
+#include "plot/metafile_load.h"
+#include "support/run_process.h"
+
+#include <QImage>
+#include <QStandardPaths>
+
+#include <string>
+
+namespace quelix {
+namespace {
+
+using test::read_file;
+
+// The box of the pixels that are not near white, as fractions of the image.
+struct InkBox {
+    double left, top, right, bottom;
+};
+
+InkBox ink_box(const QImage& image) {
+    int left = image.width(), top = image.height(), right = -1, bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 160) continue;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+    const double w = image.width(), h = image.height();
+    return {left / w, top / h, right / w, bottom / h};
+}
+
+void expect_same_geometry(const InkBox& ours, const InkBox& theirs) {
+    EXPECT_NEAR(theirs.left, ours.left, 0.01);
+    EXPECT_NEAR(theirs.top, ours.top, 0.01);
+    EXPECT_NEAR(theirs.right, ours.right, 0.01);
+    EXPECT_NEAR(theirs.bottom, ours.bottom, 0.01);
+}
+
+std::string tool(const char* name) {
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (path.isEmpty()) ADD_FAILURE() << name << " is not installed (scripts/install-deps installs it)";
+    return path.toStdString();
+}
+
+class VectorFilesTest : public test::FilesTest {
+protected:
+    void show_plot(std::string_view hpgl) {
+        set_document(bytes_of(hpgl), kCapturePlot);
+        ASSERT_EQ(render_plot(state, hpgl, {}), 0);
+    }
+
+    // Our PNG, and the SVG and PDF rendered by the other programs, agree.
+    void check_against_png(const std::string& name) {
+        ASSERT_EQ(save_document_to(state, dir / (name + ".png")), 1);
+        const QImage ours(QString::fromStdString((dir / (name + ".png")).string()));
+        ASSERT_FALSE(ours.isNull());
+        const InkBox expected = ink_box(ours);
+
+        const std::filesystem::path svg = dir / (name + ".svg"), pdf = dir / (name + ".pdf");
+        ASSERT_EQ(save_document_to(state, svg), 1);
+        ASSERT_EQ(save_document_to(state, pdf), 1);
+        EXPECT_TRUE(host.messages.empty());
+        const std::vector<uint8_t> pdf_bytes = read_file(pdf);
+        ASSERT_GT(pdf_bytes.size(), 5u);
+        EXPECT_EQ(std::string(pdf_bytes.begin(), pdf_bytes.begin() + 5), "%PDF-");
+
+        const std::filesystem::path from_svg = dir / (name + "-svg.png");
+        const std::string rsvg = tool("rsvg-convert");
+        ASSERT_FALSE(rsvg.empty());
+        ASSERT_EQ(test::run_process(rsvg, {"-b", "white", "-o", from_svg.string(), svg.string()}).exit_code, 0);
+        {
+            SCOPED_TRACE("rsvg-convert");
+            expect_same_geometry(expected, ink_box(QImage(QString::fromStdString(from_svg.string()))));
+        }
+
+        const std::filesystem::path from_pdf = dir / (name + "-pdf");
+        const std::string pdftoppm = tool("pdftoppm");
+        ASSERT_FALSE(pdftoppm.empty());
+        ASSERT_EQ(test::run_process(pdftoppm, {"-png", "-r", "100", "-singlefile", pdf.string(), from_pdf.string()})
+                      .exit_code,
+                  0);
+        const QImage page(QString::fromStdString(from_pdf.string() + ".png"));
+        // One page, 7.5 inches wide, in the picture's proportions.
+        EXPECT_EQ(page.width(), 750);
+        EXPECT_NEAR(page.height(), 750.0 * ours.height() / ours.width(), 2);
+        SCOPED_TRACE("pdftoppm");
+        expect_same_geometry(expected, ink_box(page));
+    }
+};
+
+TEST_F(VectorFilesTest, PlotStaysVectorAndMatchesItsPng) {
+    // A frame, a diagonal, a circle and a label well inside the page.
+    show_plot("IN;SP1;PA1000,1000;PD9000,1000,9000,6500,1000,6500,1000,1000;PD9000,6500;PU;"
+              "PA5000,3500;CI1500;PA2000,5000;LBMARKER 1\x03");
+    check_against_png("plot");
+    const std::vector<uint8_t> svg = read_file(dir / "plot.svg");
+    const std::string text(svg.begin(), svg.end());
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+    // Lines are paths, not a picture of the page; labels are images.
+    EXPECT_NE(text.find("<polyline"), std::string::npos);
+    EXPECT_NE(text.find("<image"), std::string::npos);
+}
+
+TEST_F(VectorFilesTest, BitmapIsEmbeddedAsAnImage) {
+    // A black block on white, 24 bits per pixel.
+    const std::vector<uint8_t> bitmap = test::make_bitmap(
+        64, 48, 24, 0, [](int32_t x, int32_t y) { return (x >= 10 && x < 50 && y >= 5 && y < 30) ? 0u : 0xffffffu; });
+    set_document(bitmap, kCaptureBitmap);
+    draw_bitmap_document(state, bitmap);
+    check_against_png("bitmap");
+}
+
+TEST_F(VectorFilesTest, LoadedMetafileIsPlayedAgain) {
+    show_plot("IN;SP1;PA2000,2000;PD8000,6000;PU;");
+    ASSERT_EQ(save_document_to(state, dir / "plot.emf"), 1);
+    const std::vector<uint8_t> emf = read_file(dir / "plot.emf");
+    set_document(emf, kDocumentEmf);
+    delete_display_metafile(state.display);
+    show_metafile_document(state);
+    ASSERT_TRUE(has_display_metafile(state.display));
+    check_against_png("loaded");
+}
+
+TEST_F(VectorFilesTest, TextDocumentHasNoVectorFile) {
+    set_document(bytes_of("1 2 3\n"), kCaptureTabular);
+    for (const char* name : {"data.svg", "data.pdf"}) {
+        SCOPED_TRACE(name);
+        host.messages.clear();
+        EXPECT_EQ(save_document_to(state, dir / name), 0);
+        EXPECT_EQ(host.messages, (std::vector<std::string>{"No active metafile to save"}));
+        EXPECT_FALSE(std::filesystem::exists(dir / name));
+    }
+}
+
+}  // namespace
+}  // namespace quelix
