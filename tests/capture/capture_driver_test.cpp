@@ -12,11 +12,6 @@ namespace {
 
 using CaptureDriver = CaptureTest;
 
-std::string block_of(const std::string& data) {
-    const std::string length = std::to_string(data.size());
-    return "#" + std::to_string(length.size()) + length + data + "\n";
-}
-
 std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A 24-bit bitmap, which no check reduces.
@@ -150,7 +145,7 @@ TEST_F(CaptureDriver, AnEmptyColourReplyFailsTheCapture) {
     set_capture(kCapturePlot, kSchemeColourOnWhite);
     EXPECT_EQ(capture(state), -1);
     EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "DATCOL?; MNUCOL?; LAYCOL?; GRTCOL?"}));
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.messages, std::vector<std::string>{"The VNA sent an empty reply to \"DATCOL?; MNUCOL?; LAYCOL?; GRTCOL?\""});
     EXPECT_FALSE(state.document.present());
 }
 
