@@ -229,8 +229,8 @@ TEST_F(CaptureDriver, ThePrinterGraphicsHeaderComesFromTheAnalyser) {
     ASSERT_GT(capture(state), 0);
     sim::Engine oracle(with_header_query.model());
     const std::vector<uint8_t> header = last_block(oracle, {" OHDR "});
-    // On the socket the block's line end is read with it.
-    EXPECT_EQ(state.pgr_header_text, as_text(header) + "\n");
+    // The block's data only, on the socket as on every link.
+    EXPECT_EQ(state.pgr_header_text, as_text(header));
 }
 
 TEST_F(CaptureDriver, WithoutAHeaderQueryThePrinterGraphicsHeaderIsCutFromTheTabularData) {

@@ -3,6 +3,7 @@
 // and one Escape ends the capture at every stage.
 #include "capture/capture.h"
 #include "capture/display_colours.h"
+#include "capture/pgr_header.h"
 #include "capture/s2p_capture.h"
 #include "capture_fixture.h"
 #include "core/byte_order.h"

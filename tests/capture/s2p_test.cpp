@@ -301,6 +301,7 @@ TEST_F(S2pCapture, APointCountOutsideWhatTheAnalyserCanSendIsBad) {
     for (const char* count : {"-5", "32768", "NaN", "2147483648"}) {
         SCOPED_TRACE(count);
         host.messages.clear();
+        state.identity = {};
         ScriptedAnalyser server({read_line(), send_bytes("5862A,1,V1.50\n"), read_line(),
                                  send_bytes("11;0;21;0;12;0;22;0;50;" + std::string(count) + ";1;2\n"), read_line()});
         state.settings.tcp_port = server.port();

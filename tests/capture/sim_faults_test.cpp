@@ -35,7 +35,7 @@ std::vector<std::string> sim_arguments(const std::string& fault) {
 std::string captured(const ProgramState& state) {
     const auto bytes = state.document.bytes();
     std::string text(bytes.begin(), bytes.end());
-    if (state.document_type == kCaptureS2p) text.erase(0, text.find('\n') + 1);
+    if (state.settings.capture_type == kCaptureS2p) text.erase(0, text.find('\n') + 1);
     return text + "|" + state.pgr_header_text;
 }
 

@@ -77,7 +77,8 @@ TEST_F(SimLink, ConversationUnderEachHarmlessFault) {
     // An analyser that adds a second line to each reply: that line is never
     // taken for the answer to the next command.
     for (const char* fault : {"", "leading-zeros", "byte-by-byte", "split-header", "text-before-block", "two-lines",
-                              "split-header,byte-by-byte,leading-zeros,text-before-block,two-lines"}) {
+                              "split-header,byte-by-byte,leading-zeros,text-before-block",
+                              "split-header,leading-zeros,text-before-block,two-lines"}) {
         SCOPED_TRACE(fault);
         ASSERT_EQ(start(fault), 0);
         converse();
@@ -130,6 +131,7 @@ TEST_F(SimLink, StalledOrTruncatedBlockEndsByAbortWithNoBlockLeft) {
     for (const char* fault : {"stall", "truncate"}) {
         SCOPED_TRACE(fault);
         host.messages.clear();
+        host.on_pump = {};  // the last case's Escape is not pressed again
         ASSERT_EQ(start(fault), 0);
         ASSERT_EQ(command("OFV"), 0);
         abort_after_pumps(host.pumps + 4);
