@@ -27,6 +27,7 @@ protected:
         std::vector<std::string> args{"--points", std::to_string(kPoints)};
         if (!faults.empty()) args.insert(args.end(), {"--fault", faults});
         sim_ = std::make_unique<SimProcess>(args);
+        restart_safety_limit();
         EXPECT_TRUE(sim_->ok()) << sim_->error();
         settings.tcp_port = static_cast<uint16_t>(sim_->tcp_port());
         return open_capture_link(ctx);
@@ -131,7 +132,6 @@ TEST_F(SimLink, StalledOrTruncatedBlockEndsByAbortWithNoBlockLeft) {
     for (const char* fault : {"stall", "truncate"}) {
         SCOPED_TRACE(fault);
         host.messages.clear();
-        host.on_pump = {};  // the last case's Escape is not pressed again
         ASSERT_EQ(start(fault), 0);
         ASSERT_EQ(command("OFV"), 0);
         abort_after_pumps(host.pumps + 4);
