@@ -150,7 +150,9 @@ TEST_F(GpibTransport, RepliesThatAreNoBlockAreRefusedWithAReport) {
             ASSERT_EQ(send_command(ctx, 6, "C"), 0);
             std::vector<uint8_t> block(8);
             EXPECT_EQ(new_block ? ibnyinput(ctx, 6, block) : read_block_into(ctx, 6, block), -1);
-            if (new_block) EXPECT_EQ(block.capacity(), 0u);
+            if (new_block) {
+                EXPECT_EQ(block.capacity(), 0u);
+            }
             EXPECT_EQ(host.messages, std::vector<std::string>{report});
         }
     }

@@ -87,7 +87,9 @@ TEST_F(SocketReaders, BlockReplies) {
         serve(c.parts);
         std::vector<uint8_t> buffer(32, 0xEE);
         EXPECT_EQ(read_block_into(ctx, settings.gpib_address, buffer), length);
-        if (length > 0) EXPECT_EQ(text_of(buffer, c.data.size()), c.data);
+        if (length > 0) {
+            EXPECT_EQ(text_of(buffer, c.data.size()), c.data);
+        }
         EXPECT_EQ(host.messages, report);
         end_case();
     }
