@@ -27,8 +27,12 @@ demo: release
 run: release
 	scripts/run $(DEMO_BUILD)
 
+# The benchmark programs, then whole conversions timed against hp2xx,
+# ImageMagick and Inkscape (installed for this target only).
 bench: release
-	for b in $(DEMO_BUILD)/bench/bench_*; do $$b; done
+	scripts/install-deps --bench
+	for b in $(DEMO_BUILD)/bench/bench_*; do $$b || exit 1; done
+	bench/compare $(DEMO_BUILD)
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUELIX_FUZZ=ON

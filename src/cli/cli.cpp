@@ -5,11 +5,13 @@
 #include "cli/overrides.h"
 #include "core/settings.h"
 #include "core/settings_location.h"
+#include "files/save_codes.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <memory>
 
 namespace quelix {
 namespace {
@@ -62,6 +64,25 @@ void add_options(QCommandLineParser& parser) {
     parser.addPositionalArgument("command", "capture, convert or settings");
 }
 
+// Fonts, and with them the platform of a GUI application, serve only the
+// text of loaded metafiles; plots are lettered with the built-in font. Any
+// argument named like a metafile asks for them; every other run starts
+// without loading the platform.
+bool needs_fonts(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::optional<uint16_t> type = load_type_for(argv[i]);
+        if (type == kDocumentEmf || type == kDocumentWmf) return true;
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> make_application(int& argc, char** argv) {
+    if (!needs_fonts(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
+    // Metafiles are rendered without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
 }  // namespace
 
 int usage_error(const std::string& text) {
@@ -71,9 +92,7 @@ int usage_error(const std::string& text) {
 
 int run_cli(int argc, char** argv) {
     qInstallMessageHandler(drop_qt_chatter);
-    // Plots and pages are rendered without a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = make_application(argc, argv);
     QCoreApplication::setApplicationName("quelix-cli");
     QCoreApplication::setApplicationVersion(QUELIX_PRODUCT_VERSION);
 

@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/interrupt.h"
+#include "capture/display_document.h"
 #include "cli/overrides.h"
 #include "core/document_command.h"
 #include "core/program_state.h"
@@ -47,10 +48,11 @@ bool loads_as_plot(const std::filesystem::path& path) { return load_type_for(pat
 
 // Loads `path` as Load does; true when it gave a document. A load that
 // fails without a message of its own (an empty file) still says so.
-bool load_into(ProgramState& state, CliHost& host, const std::filesystem::path& path) {
+bool load_into(ProgramState& state, CliHost& host, const std::filesystem::path& path,
+               DrawLoaded draw = DrawLoaded::now) {
     const std::size_t messages = host.messages.size();
     state.busy = 1;
-    const int32_t result = load_document_from(state, path);
+    const int32_t result = load_document_from(state, path, draw);
     if (end_document_command(state, DocumentCommand::kLoad, result) != 0) return true;
     if (host.messages.size() == messages) std::fprintf(stderr, "quelix-cli: no document in %s\n", path.c_str());
     return false;
@@ -120,8 +122,15 @@ int run_convert(const CommandContext& context, const std::vector<std::filesystem
 
     const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
     state.settings.multiple_hpgl_traces = merge ? 1 : 0;
+    // One document is drawn only when the output is made from its drawing:
+    // a bitmap written as BMP, PNG or JPEG is converted from its own bytes.
+    const DrawLoaded draw = merge ? DrawLoaded::now : DrawLoaded::by_caller;
     for (const std::filesystem::path& in : inputs)
-        if (!load_into(state, run.host, in)) return kExitFailed;
+        if (!load_into(state, run.host, in, draw)) return kExitFailed;
+    const uint16_t code = save_code_for(files.back().string());
+    if (draw == DrawLoaded::by_caller &&
+        (state.document_type != kCaptureBitmap || code == kSaveEmf || code == kSaveWmf))
+        display_document(state);
     const int saved = save_document_to(state, files.back());
 
     state.settings.multiple_hpgl_traces = multiple_traces;

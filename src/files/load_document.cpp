@@ -105,7 +105,7 @@ std::vector<uint8_t> take_plot_aside(const ProgramState& state) {
     return {shown.begin(), shown.end()};
 }
 
-int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
+int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawLoaded draw) {
     const std::vector<uint8_t> plot_aside = take_plot_aside(state);
     state.text_view.clear();
     state.document.release();
@@ -128,13 +128,13 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice) {
         case ReadResult::read_error: report_failure(state.host, "Error Reading Disk File"); return -1;
     }
 
-    return take_loaded_file(state, choice->path, std::move(bytes), plot_aside);
+    return take_loaded_file(state, choice->path, std::move(bytes), plot_aside, draw);
 }
 
 }  // namespace
 
 int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
-                         std::span<const uint8_t> plot_aside) {
+                         std::span<const uint8_t> plot_aside, DrawLoaded draw) {
     if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
     if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
     if (!bytes.empty() && state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
@@ -143,7 +143,7 @@ int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector
         bytes = std::move(*merged);
     }
     state.document.assign(std::move(bytes));
-    display_document(state);
+    if (draw == DrawLoaded::now) display_document(state);
     return state.document.length();
 }
 
@@ -156,13 +156,13 @@ int32_t load_document(ProgramState& state, std::string& command_line_name) {
     } else {
         choice = run_open_dialog(state);
     }
-    return load_chosen(state, std::move(choice));
+    return load_chosen(state, std::move(choice), DrawLoaded::now);
 }
 
-int32_t load_document_from(ProgramState& state, const std::filesystem::path& path) {
+int32_t load_document_from(ProgramState& state, const std::filesystem::path& path, DrawLoaded draw) {
     FileChoice choice{bounded_file_name(path.string()), true};
     state.file_dialogs.file_name = choice.path;
-    return load_chosen(state, std::move(choice));
+    return load_chosen(state, std::move(choice), draw);
 }
 
 }  // namespace quelix

@@ -26,9 +26,15 @@ inline constexpr std::uintmax_t kMaxLoadBytes = std::uintmax_t{512} << 20;
 // the document type when the result is above 0.
 int32_t load_document(ProgramState& state, std::string& command_line_name);
 
+// Whether a loaded document is drawn for showing at once, or left for the
+// caller to draw (display_document) when it needs the display: a conversion
+// that writes a bitmap document as a bitmap never does.
+enum class DrawLoaded { now, by_caller };
+
 // Loads `path` exactly as a command-line name, without taking quotes off
 // (the command-line tool's load).
-int32_t load_document_from(ProgramState& state, const std::filesystem::path& path);
+int32_t load_document_from(ProgramState& state, const std::filesystem::path& path,
+                           DrawLoaded draw = DrawLoaded::now);
 
 // The bytes of a file named `name`, once read: the capture type from the
 // name's extension, the checks and conversions, and the new document. A plot
@@ -36,6 +42,6 @@ int32_t load_document_from(ProgramState& state, const std::filesystem::path& pat
 // empty. The previous document must be released already. Returns the length
 // or -1.
 int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
-                         std::span<const uint8_t> plot_aside = {});
+                         std::span<const uint8_t> plot_aside = {}, DrawLoaded draw = DrawLoaded::now);
 
 }  // namespace quelix

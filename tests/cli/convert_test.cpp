@@ -3,6 +3,8 @@
 // messages.
 #include "cli_runner.h"
 
+#include "core/byte_order.h"
+
 #include <QImage>
 
 namespace quelix::test {
@@ -76,6 +78,33 @@ TEST_F(CliConvert, MergeAddsEachFurtherPlotAsATrace) {
 
     // Without --merge, convert takes exactly one input.
     EXPECT_EQ(convert({"a.hgl", "b.hgl", "c.hgl"}).exit_code, 2);
+}
+
+// A bitmap written as a bitmap comes from its own bytes; only a metafile
+// output draws it, and then the metafile carries its rows unchanged.
+TEST_F(CliConvert, BitmapIsDrawnForMetafileOutputsOnly) {
+    capture({"shot.bmp"}, {"--scheme", "colour"});
+    ASSERT_EQ(convert({"shot.bmp", "copy.bmp"}).exit_code, 0);
+    const std::string shot = runner.text("shot.bmp");
+    EXPECT_EQ(runner.text("copy.bmp"), shot);
+    ASSERT_GT(shot.size(), 1000u);
+    const std::string rows = shot.substr(get_le32(reinterpret_cast<const uint8_t*>(shot.data()) + 10));
+    for (const char* name : {"shot.emf", "shot.wmf"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult r = convert({"shot.bmp", name});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(runner.text(name).find(rows), std::string::npos);
+    }
+}
+
+// Text in a loaded metafile is set in the system's fonts, which the tool
+// loads only for metafile files.
+TEST_F(CliConvert, MetafileTextIsSetInFonts) {
+    const std::filesystem::path emf = test::shared_dir() / "corpus" / "images" / "emf" / "TestFonts.emf";
+    if (test::shared_dir().empty() || !std::filesystem::exists(emf)) GTEST_SKIP() << "no corpus";
+    const ProcessResult r = runner.cli({"convert", emf.string(), runner.path("fonts.png")});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(image("fonts.png").isNull());
 }
 
 struct BadFile {
