@@ -1,8 +1,8 @@
 // The socket reply readers over any reply bytes. The bytes wait in a socket
 // pair whose other end is then closed, so every read ends: by its reply's
 // end or by the closed connection. The first input byte picks the reader,
-// the second the caller's buffer size; whatever the first read left behind
-// is then read as lines.
+// the second the caller's buffer size; the rest of the bytes is then read
+// as lines until a read fails.
 #include "core/headless_host.h"
 #include "core/settings.h"
 #include "link/command_io.h"
@@ -43,12 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: {
         std::vector<uint8_t> block;
         const int32_t length = quelix::ibnyinput(ctx, 0, block);
-        if (length >= 0 ? block.size() != static_cast<size_t>(length) : block.capacity() != 0) std::abort();
+        if (length == 0 || (length > 0 ? block.size() != static_cast<size_t>(length) : block.capacity() != 0)) std::abort();
         break;
     }
     case 1: {
         std::vector<uint8_t> buffer(buffer_size);
-        if (quelix::read_block_into(ctx, 0, buffer) > static_cast<int32_t>(buffer_size)) std::abort();
+        const int32_t length = quelix::read_block_into(ctx, 0, buffer);
+        if (length == 0 || length > static_cast<int32_t>(buffer_size)) std::abort();
         break;
     }
     default:
@@ -57,10 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<char> line(buffer_size + 1);
     for (int i = 0; i < 64; ++i) {
         const int32_t count = quelix::read_reply_line(ctx, 0, line);
-        if (count < 0 || static_cast<size_t>(count) >= line.size() || line[static_cast<size_t>(count)] != '\0') {
-            std::abort();
-        }
-        if (count == 0 && link.socket_pending.empty()) break;
+        const size_t end = count < 0 ? 0 : static_cast<size_t>(count);
+        if (count < -1 || end >= line.size() || line[end] != '\0') std::abort();
+        if (count < 0) break;
     }
     ::close(ends[0]);
     return 0;

@@ -43,6 +43,7 @@ int32_t tabular_command(LinkContext& ctx, const char*& command) {
     if (send_command(ctx, address, kTabularHeaderQuery) != 0) return kFailure;
     std::array<char, kHeaderSwitchReplySize> reply{};
     const int32_t count = read_reply_line(ctx, address, reply);
+    if (count < 0) return kFailure;
     if (count == 0 || reply_integer(std::string_view(reply.data(), static_cast<std::size_t>(count))) == 0) {
         command = kTabularWithHeaders;
     }
@@ -62,7 +63,10 @@ int32_t fetch_document(ProgramState& state, LinkContext& ctx, std::vector<uint8_
         return kFailure;
     }
     const DataCommand* row = find_data_command(settings.capture_type, settings.colour_scheme, state.identity);
-    if (row == nullptr) return kFailure;
+    if (row == nullptr) {
+        report_failure(state.host, kTextNotCapturable);
+        return kFailure;
+    }
     if (row->transfer == DataTransfer::kS2pSequence) return capture_s2p(ctx, block);
     const char* command = row->command;
     if (row->transfer == DataTransfer::kTabularHeaderCheck && tabular_command(ctx, command) != 0) return kFailure;
@@ -116,16 +120,15 @@ int32_t capture(ProgramState& state) {
     }
     release_document(state);
     state.host.set_wait_cursor();
-    identify_analyser(ctx, state.identity);
-
     std::vector<uint8_t> block;
-    int32_t result = fetch_document(state, ctx, block);
+    int32_t result = identify_analyser(ctx, state.identity) == 0 ? fetch_document(state, ctx, block) : kFailure;
     state.host.restore_cursor();
     if (result >= 0 && set_aside) {
         std::optional<std::vector<uint8_t>> merged = merge_hpgl_trace(
             *set_aside, std::span(block.data(), static_cast<std::size_t>(result)), state.trace_pen_counter);
         result = merged ? static_cast<int32_t>(merged->size()) : kFailure;
         if (merged) block = std::move(*merged);
+        else report_failure(state.host, kTextOutOfMemory);
     }
     if (result >= 0 && (settings.capture_type == kCaptureBitmap || settings.capture_type == kCapturePrinterGraphics)) {
         result = check_bitmap(state.host, state.identity.model_family, block, result);

@@ -11,6 +11,8 @@ namespace quelix {
 struct ProgramState;
 
 inline constexpr const char* kTextBitmapCorrupt = "Bitmap is Corrupt";
+// Capture types 23 and 24 arise only by loading a file.
+inline constexpr const char* kTextNotCapturable = "This document type cannot be captured";
 
 // Replaces state.document (terminated by a zero byte) and shows it; returns
 // its length, or -1 after a failure, which leaves no document at all.

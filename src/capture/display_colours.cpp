@@ -1,6 +1,7 @@
 #include "capture/display_colours.h"
 
 #include "capture/reply_fields.h"
+#include "core/host.h"
 #include "link/command_io.h"
 #include "plot/pen_colours.h"
 
@@ -30,7 +31,11 @@ uint16_t query_display_colours(LinkContext& ctx, const AnalyserIdentity& identit
     if (const uint16_t status = send_command(ctx, address, kDisplayColourQuery); status != 0) return status;
     std::array<char, kColourReplySize> reply{};
     const int32_t count = read_reply_line(ctx, address, reply);
-    if (count < 1) return 1;
+    if (count < 0) return 1;
+    if (count == 0) {
+        report_failure(ctx.host, empty_reply_text(kDisplayColourQuery));
+        return 1;
+    }
     const auto numbers = display_colour_numbers(std::string_view(reply.data(), static_cast<std::size_t>(count)));
     for (std::size_t i = 0; i < kDisplayColourCount; ++i) {
         set_instrument_pen(plot.pen_colours, kFirstDisplayPen + static_cast<int>(i), numbers[i]);

@@ -20,8 +20,9 @@ inline constexpr std::size_t kDisplayColourCount = 4;
 std::array<uint32_t, kDisplayColourCount> display_colour_numbers(std::string_view reply);
 
 // Pen 1 takes palette colour 0; pens 2 to 5 take the analyser's colours,
-// asked only of analysers with `use_colour_queries`. 0 success, 1 failure
-// (a failed send, or an empty reply).
+// asked only of analysers with `use_colour_queries`. 0 success, 1 failure:
+// a failed send or read (reported by the link) or an empty reply (reported
+// here).
 uint16_t query_display_colours(LinkContext& ctx, const AnalyserIdentity& identity, PlotState& plot);
 
 }  // namespace quelix

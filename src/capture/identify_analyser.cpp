@@ -92,20 +92,25 @@ void read_identity_reply(AnalyserIdentity& identity, std::string_view reply) {
     set_feature_flags(identity);
 }
 
-void identify_analyser(LinkContext& ctx, AnalyserIdentity& identity) {
-    if (identity.model_family != 0) return;
+uint16_t identify_analyser(LinkContext& ctx, AnalyserIdentity& identity) {
+    if (identity.model_family != 0) return 0;
     identity.firmware_version = 0.0f;
     const uint16_t address = ctx.settings.gpib_address;
     std::array<char, kIdentityReplySize + 1> reply{};
-    if (send_command(ctx, address, "OID") != 0) return;
+    if (send_command(ctx, address, "OID") != 0) return 1;
     int32_t count = read_reply_line(ctx, address, std::span(reply.data(), kIdentityReplySize));
-    if (count <= 0) return;
-    identity.model_family = family_for_identity(std::string_view(reply.data(), static_cast<std::size_t>(count)));
+    if (count < 0) return 1;
+    if (count == 0) return 0;
+    const uint16_t family = family_for_identity(std::string_view(reply.data(), static_cast<std::size_t>(count)));
     // The extended identity names the model the way its reports do.
-    if (identity.model_family == kFamily3 && send_command(ctx, address, "OEID") == 0) {
+    if (family == kFamily3) {
+        if (send_command(ctx, address, "OEID") != 0) return 1;
         count = read_reply_line(ctx, address, std::span(reply.data(), kIdentityReplySize));
+        if (count < 0) return 1;
     }
+    identity.model_family = family;
     read_identity_reply(identity, std::string_view(reply.data(), static_cast<std::size_t>(count)));
+    return 0;
 }
 
 }  // namespace quelix

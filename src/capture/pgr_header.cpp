@@ -1,5 +1,6 @@
 #include "capture/pgr_header.h"
 
+#include "core/host.h"
 #include "core/program_state.h"
 #include "link/command_io.h"
 
@@ -38,7 +39,10 @@ uint16_t read_header_from_tabular(LinkContext& ctx, const AnalyserIdentity& iden
     header.assign(block.begin(), block.begin() + std::min<std::size_t>(static_cast<std::size_t>(count), kPgrHeaderTextMax));
     // When the extraction fails the copied tabular text stays.
     std::optional<std::string> extracted = extract_pgr_header(header, identity);
-    if (!extracted) return 1;
+    if (!extracted) {
+        report_failure(ctx.host, kTextNoPgrHeader);
+        return 1;
+    }
     header = std::move(*extracted);
     return 0;
 }

@@ -12,8 +12,11 @@
 
 namespace quelix {
 
+inline constexpr const char* kTextNoPgrHeader = "No printer graphics header in the VNA's tabular data";
+
 // Fills `header` (cut to kPgrHeaderTextMax bytes). 0 success, 1 failure;
-// a failed send or read has been reported by the link.
+// a failed send or read has been reported by the link, tabular data without
+// the header lines by kTextNoPgrHeader.
 uint16_t query_pgr_header(LinkContext& ctx, const AnalyserIdentity& identity, std::string& header);
 
 // "VNA: <model name> " followed by the tabular text from its "MODEL" up to

@@ -44,6 +44,17 @@ std::string_view number_start(std::string_view text, bool& negative) {
 
 }  // namespace
 
+std::string empty_reply_text(std::string_view query) {
+    return "The VNA sent an empty reply to \"" + std::string(query) + "\"";
+}
+
+bool reads_as_integer(std::string_view text) {
+    bool negative = false;
+    const std::string_view digits = number_start(text, negative);
+    const bool blank = text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+    return blank || (!digits.empty() && digits[0] >= '0' && digits[0] <= '9');
+}
+
 int32_t reply_integer(std::string_view text) {
     bool negative = false;
     const std::string_view digits = number_start(text, negative);

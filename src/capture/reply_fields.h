@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quelix {
@@ -26,9 +27,16 @@ ReplyFields split_reply_fields(std::string_view reply);
 // Field `number` (from 1); empty for any number outside the fields.
 std::string_view reply_field(const ReplyFields& fields, std::size_t number);
 
+// The message for a query the analyser answered with an empty line.
+std::string empty_reply_text(std::string_view query);
+
 // The leading integer of the text, as atoi reads it (blanks, a sign,
 // digits); 0 when there is none, the nearest 32-bit value when too large.
 int32_t reply_integer(std::string_view text);
+
+// Whether the text starts with an integer as atoi reads it, or is empty or
+// blank (which reads as 0); false for text such as "NaN".
+bool reads_as_integer(std::string_view text);
 
 // The leading decimal number of the text, as atof reads it; 0 when none.
 double reply_decimal(std::string_view text);

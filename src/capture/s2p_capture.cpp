@@ -2,10 +2,13 @@
 
 #include "capture/reply_fields.h"
 #include "capture/s2p_text.h"
+#include "core/byte_order.h"
+#include "core/host.h"
 #include "link/command_io.h"
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <new>
 
 namespace quelix {
@@ -64,11 +67,31 @@ S2pStatus parse_s2p_status(std::string_view reply) {
         if (parameter == kS22) status.port2_delay = delay;
     }
     status.impedance = reply_decimal(reply_field(fields, kImpedanceField));
-    status.points = reply_integer(reply_field(fields, kPointsField));
+    const std::string_view points = reply_field(fields, kPointsField);
+    // A missing count reads as 0; text that is no number is no count at all.
+    status.points = reads_as_integer(points) ? reply_integer(points) : -1;
     // The analyser's correction state is a 16-bit word.
     status.corrected = static_cast<int16_t>(reply_integer(reply_field(fields, kCorrectionField))) != 0;
     status.display_mode = reply_integer(reply_field(fields, kDisplayModeField));
     return status;
+}
+
+const char* s2p_status_problem(const S2pStatus& status) {
+    if (status.points < 0 || status.points > kMaxS2pPoints) return kTextBadPointCount;
+    if (!std::isfinite(status.port1_delay) || !std::isfinite(status.port2_delay) || !std::isfinite(status.impedance)) {
+        return kTextS2pStatusCorrupt;
+    }
+    return nullptr;
+}
+
+bool holds_finite_values(std::span<const uint8_t> reply, int32_t count, std::size_t values) {
+    if (count < 0 || static_cast<std::size_t>(count) != values * kFrequencyBytes || reply.size() < values * kFrequencyBytes) {
+        return false;
+    }
+    for (std::size_t i = 0; i < values; ++i) {
+        if (!std::isfinite(get_le_double(reply.data() + i * kFrequencyBytes))) return false;
+    }
+    return true;
 }
 
 std::string s2p_setup_command(int32_t display_mode) {
@@ -80,7 +103,14 @@ std::string s2p_setup_command(int32_t display_mode) {
 uint16_t query_trace(LinkContext& ctx, int parameter, bool corrected, std::span<uint8_t> buffer) {
     const std::string command = "OS" + std::to_string(parameter) + (corrected ? "C" : "R");
     if (send_command(ctx, ctx.settings.gpib_address, command) != 0) return 1;
-    return read_block_into(ctx, ctx.settings.gpib_address, buffer) > 0 ? 0 : 1;
+    const int32_t count = read_block_into(ctx, ctx.settings.gpib_address, buffer);
+    if (count < 0) return 1;
+    // Exactly the points the status announced, each two finite numbers.
+    if (!holds_finite_values(buffer, count, buffer.size() / kWorkBytesPerPoint * 2)) {
+        report_failure(ctx.host, kTextS2pTraceCorrupt);
+        return 1;
+    }
+    return 0;
 }
 
 int32_t capture_s2p(LinkContext& ctx, std::vector<uint8_t>& text) {
@@ -88,24 +118,37 @@ int32_t capture_s2p(LinkContext& ctx, std::vector<uint8_t>& text) {
     if (send_command(ctx, address, kS2pStatusQuery) != 0) return kFailure;
     std::array<char, kStatusReplySize> reply{};
     const int32_t count = read_reply_line(ctx, address, reply);
-    if (count < 1) return kFailure;
+    if (count < 0) return kFailure;
+    if (count == 0) {
+        report_failure(ctx.host, empty_reply_text(kS2pStatusQuery));
+        return kFailure;
+    }
     const S2pStatus status = parse_s2p_status(std::string_view(reply.data(), static_cast<std::size_t>(count)));
+    if (const char* problem = s2p_status_problem(status)) {
+        report_failure(ctx.host, problem);
+        return kFailure;
+    }
     if (send_command(ctx, address, s2p_setup_command(status.display_mode)) != 0) return kFailure;
 
-    // No buffer can be had for a count outside what the analyser can send.
-    if (status.points < 0 || status.points > kMaxS2pPoints) return out_of_memory(ctx.host);
     const auto points = static_cast<std::size_t>(status.points);
     WorkBuffers work;
     if (!allocate_work_buffers(work, points * kWorkBytesPerPoint)) return out_of_memory(ctx.host);
-    const struct {
-        int parameter;
-        std::vector<uint8_t>& buffer;
-    } traces[] = {{kS11, work.s11}, {kS21, work.s21}, {kS12, work.s12}, {kS22, work.s22}};
-    for (const auto& trace : traces) {
-        if (query_trace(ctx, trace.parameter, status.corrected, trace.buffer) != 0) return kFailure;
-    }
-    if (send_command(ctx, address, kFrequencyQuery) != 0 || read_block_into(ctx, address, work.frequencies) <= 0) {
-        return kFailure;
+    // Without points there is nothing to ask for: the file has its header lines only.
+    if (points > 0) {
+        const struct {
+            int parameter;
+            std::vector<uint8_t>& buffer;
+        } traces[] = {{kS11, work.s11}, {kS21, work.s21}, {kS12, work.s12}, {kS22, work.s22}};
+        for (const auto& trace : traces) {
+            if (query_trace(ctx, trace.parameter, status.corrected, trace.buffer) != 0) return kFailure;
+        }
+        if (send_command(ctx, address, kFrequencyQuery) != 0) return kFailure;
+        const int32_t frequencies = read_block_into(ctx, address, work.frequencies);
+        if (frequencies < 0) return kFailure;
+        if (!holds_finite_values(work.frequencies, frequencies, points)) {
+            report_failure(ctx.host, kTextS2pFrequenciesCorrupt);
+            return kFailure;
+        }
     }
 
     const bool extension = ctx.settings.ref_plane_extension != 0;

@@ -111,13 +111,17 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
 
     state.busy = 1;
     bool written = false;
+    const std::size_t messages = run.host.messages.size();
     const int32_t result = download_document_to(state, output, &written);
     end_document_command(state, DocumentCommand::kDownload, result);
     shut_down_link(link);
 
     state.settings.multiple_hpgl_traces = multiple_traces;
     run.save_settings_if_asked(state.settings);
-    return result > 0 && written ? kExitOk : kExitFailed;
+    if (result > 0 && written) return kExitOk;
+    // Every failure names its cause; should one ever not, the run still says it failed.
+    if (run.host.messages.size() == messages) std::fprintf(stderr, "quelix-cli: capture failed\n");
+    return kExitFailed;
 }
 
 int convert_files(CliRun& run, const CommandContext& context, const std::vector<std::filesystem::path>& files) {

@@ -59,10 +59,9 @@ uint16_t address_analyser(LinkContext& ctx, uint16_t code, uint8_t first, uint8_
     return gpib_wait(ctx, count);
 }
 
-int32_t read_block_length(LinkContext& ctx) {
-    return read_definite_length([&ctx](uint8_t* into, int32_t count) {
-        return gpib_read(ctx, into, count) == 0 ? ctx.link.ibcntl : -1;
-    });
+// A read inside a reply: the bytes it brought, or -1 when it failed.
+ChunkRead chunk_reader(LinkContext& ctx) {
+    return [&ctx](uint8_t* into, int32_t count) { return gpib_read(ctx, into, count) == 0 ? ctx.link.ibcntl : -1; };
 }
 
 }  // namespace
@@ -73,7 +72,17 @@ uint16_t check_gpib(LinkContext& ctx) {
     if (link.quiet_link_errors == 1) return 1;
     // Composed first: configuring the board again changes the codes.
     const std::string message = gpib_report_text(link.operation_code, link.iberr);
-    if (link.opening_link == 0) open_link(ctx);
+    if (link.opening_link == 0) {
+        // The failed step keeps its own codes and count for its caller, and
+        // a later report names the step, not the last one of the set-up.
+        const uint16_t operation = link.operation_code;
+        const int32_t status = link.ibsta, error = link.iberr, count = link.ibcntl;
+        open_link(ctx);
+        link.operation_code = operation;
+        link.ibsta = status;
+        link.iberr = error;
+        link.ibcntl = count;
+    }
     report_failure(ctx.host, message);
     return 1;
 }
@@ -136,18 +145,19 @@ uint16_t gpib_read(LinkContext& ctx, uint8_t* buffer, int32_t count) {
 
 uint16_t gpib_wait(LinkContext& ctx, int32_t expected) {
     LinkSession& link = ctx.link;
-    link.abort_request = 0;
     link.link_wait = 1;
     bool aborted = false;
     while (true) {
-        link.gpib_driver.ibwait(ud(ctx), 0);
-        refresh(ctx);
-        // A driver that answers the poll with an error will not complete.
-        if ((link.ibsta & (kIbstaCmpl | kIbstaErr)) != 0) break;
+        // Looked at before every poll, so an abort made while an earlier
+        // transfer completed is not lost.
         if (link.abort_request == 1) {
             aborted = true;
             break;
         }
+        link.gpib_driver.ibwait(ud(ctx), 0);
+        refresh(ctx);
+        // A driver that answers the poll with an error will not complete.
+        if ((link.ibsta & (kIbstaCmpl | kIbstaErr)) != 0) break;
         ctx.host.pump_one_message();
     }
     link.link_wait = 0;
@@ -176,8 +186,10 @@ uint16_t gpib_wait(LinkContext& ctx, int32_t expected) {
         check_gpib(ctx);
         return 1;
     }
-    check_gpib(ctx);
-    return 0;
+    // A read the driver ended with an error fails: its bytes may be cut, and
+    // after the interface clear of the report the analyser no longer talks.
+    const uint16_t failed = check_gpib(ctx);
+    return expected == 0 ? failed : 0;
 }
 
 uint16_t gpib_send_command(LinkContext& ctx, uint16_t address, std::string_view text) {
@@ -199,21 +211,18 @@ uint16_t gpib_send_command(LinkContext& ctx, uint16_t address, std::string_view 
 }
 
 int32_t gpib_read_line(LinkContext& ctx, uint16_t address, std::span<char> buffer) {
-    if (gpib_address_talker(ctx, address) != 0) return 0;
+    if (gpib_address_talker(ctx, address) != 0) return -1;
     ctx.link.operation_code = kOpInputingString;
     const int32_t size = static_cast<int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
-    if (gpib_read(ctx, reinterpret_cast<uint8_t*>(buffer.data()), size) != 0) return 0;
+    if (gpib_read(ctx, reinterpret_cast<uint8_t*>(buffer.data()), size) != 0) return -1;
     return std::clamp(ctx.link.ibcntl, 0, size);
 }
 
 int32_t gpib_read_block_into(LinkContext& ctx, uint16_t address, std::span<uint8_t> buffer) {
     if (gpib_address_talker(ctx, address) != 0) return -1;
     ctx.link.operation_code = kOpInputingString;
-    const int32_t length = read_block_length(ctx);
-    if (length < 0) return -1;
-    const int32_t size = static_cast<int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
-    if (gpib_read(ctx, buffer.data(), size) != 0 || ctx.link.ibcntl < length) return -1;
-    ctx.link.ibcntl = length;
+    const int32_t length = read_block_into_buffer(ctx, chunk_reader(ctx), buffer);
+    if (length >= 0) ctx.link.ibcntl = length;
     return length;
 }
 
@@ -222,7 +231,7 @@ int32_t gpib_read_new_block(LinkContext& ctx, uint16_t address, std::vector<uint
     int32_t length = -1;
     if (gpib_address_talker(ctx, address) == 0) {
         ctx.link.operation_code = kOpInputingString;
-        length = read_block_length(ctx);
+        length = read_definite_length(ctx, chunk_reader(ctx));
     }
     if (length < 0) {
         release_block(block);
@@ -230,7 +239,8 @@ int32_t gpib_read_new_block(LinkContext& ctx, uint16_t address, std::vector<uint
     }
     if (!allocate_new_block(ctx.host, static_cast<std::size_t>(length) + kNewBlockSpareRoom, block)) return -1;
     ctx.host.block_progress(0, static_cast<uint64_t>(length));
-    if (gpib_read(ctx, block.data(), length) != 0 || ctx.link.ibcntl < length) {
+    if (gpib_read(ctx, block.data(), length) != 0 ||
+        !block_complete(ctx, static_cast<uint64_t>(std::max(ctx.link.ibcntl, 0)), length)) {
         release_block(block);
         return -1;
     }
@@ -241,6 +251,7 @@ int32_t gpib_read_new_block(LinkContext& ctx, uint16_t address, std::vector<uint
         release_block(block);
         return -1;
     }
+    ctx.link.ibcntl = length;
     return length;
 }
 

@@ -47,7 +47,8 @@ uint16_t check_gpib(LinkContext& ctx);
 // addressing, then 0 for the reads); the layer handles empty commands and
 // drops a reply line's terminator.
 uint16_t gpib_send_command(LinkContext& ctx, uint16_t address, std::string_view text);
-// Bytes read up to EOI or buffer.size(); 0 on failure.
+// Bytes read up to EOI or buffer.size(); -1 on failure, a read the driver
+// ended with an error among them.
 int32_t gpib_read_line(LinkContext& ctx, uint16_t address, std::span<char> buffer);
 // L, or -1 on failure.
 int32_t gpib_read_block_into(LinkContext& ctx, uint16_t address, std::span<uint8_t> buffer);

@@ -1,22 +1,59 @@
 #include "link/gpib_visa_block.h"
 
 #include "link/block_header.h"
+#include "link/link_messages.h"
+
+#include <algorithm>
 
 namespace quelix {
 
-int32_t read_definite_length(const HeaderRead& read) {
-    // The first byte (the "#") is not examined.
+namespace {
+
+int32_t not_a_block(LinkContext& ctx) {
+    report_reply_error(ctx, kErrorNotABlock);
+    return -1;
+}
+
+}  // namespace
+
+int32_t read_definite_length(LinkContext& ctx, const ChunkRead& read) {
     uint8_t head[2] = {};
-    if (read(head, 2) != 2) return -1;
+    const int32_t got = read(head, 2);
+    if (got < 0) return -1;
     BlockHeaderParser parser;
     parse_block_header(parser, 0, true);
-    if (parse_block_header(parser, head[1]) != kBlockHeaderMoreNeeded) return -1;
+    if (got != 2 || head[0] != '#' || parse_block_header(parser, head[1]) != kBlockHeaderMoreNeeded) {
+        return not_a_block(ctx);
+    }
     const int32_t digits = head[1] - '0';
     uint8_t length_digits[9] = {};
-    if (read(length_digits, digits) != digits) return -1;
+    const int32_t got_digits = read(length_digits, digits);
+    if (got_digits < 0) return -1;
+    if (got_digits != digits) return not_a_block(ctx);
     int32_t length = kBlockHeaderMoreNeeded;
-    for (int32_t i = 0; i < digits; ++i) length = parse_block_header(parser, length_digits[i]);
-    return length > 0 ? length : -1;
+    for (int32_t i = 0; i < digits && length == kBlockHeaderMoreNeeded; ++i) {
+        length = parse_block_header(parser, length_digits[i]);
+    }
+    return length > 0 ? length : not_a_block(ctx);
+}
+
+bool block_complete(LinkContext& ctx, uint64_t got, int32_t length) {
+    if (got >= static_cast<uint64_t>(length)) return true;
+    report_reply_error(ctx, kErrorShortBlock);
+    return false;
+}
+
+int32_t read_block_into_buffer(LinkContext& ctx, const ChunkRead& read, std::span<uint8_t> buffer) {
+    const int32_t length = read_definite_length(ctx, read);
+    if (length < 0) return -1;
+    const auto size = static_cast<int32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
+    if (length > size) {
+        report_reply_error(ctx, kErrorBlockTooLong);
+        return -1;
+    }
+    const int32_t got = read(buffer.data(), size);
+    if (got < 0 || !block_complete(ctx, static_cast<uint64_t>(got), length)) return -1;
+    return length;
 }
 
 }  // namespace quelix

@@ -3,6 +3,7 @@
 #include "link/gpib_transport.h"
 #include "link/link_messages.h"
 #include "link/socket_transport.h"
+#include "link/transports.h"
 #include "link/visa_transport.h"
 
 #include <thread>
@@ -43,19 +44,7 @@ void release_visa(LinkContext& ctx) {
 
 uint16_t open_link(LinkContext& ctx) {
     ctx.link.opening_link = 1;
-    uint16_t status;
-    switch (ctx.settings.protocol) {
-    case kProtocolGpib:
-        status = open_gpib_board(ctx);
-        break;
-    case kProtocolTcp:
-    case kProtocolUdp:
-        status = open_socket(ctx);
-        break;
-    default:
-        status = open_visa_session(ctx);
-        break;
-    }
+    const uint16_t status = transport_for(ctx.settings.protocol).open(ctx);
     ctx.link.opening_link = 0;
     return status;
 }
@@ -90,10 +79,18 @@ void apply_interface_change(LinkContext& ctx, const Settings& before) {
 }
 
 uint16_t open_capture_link(LinkContext& ctx) {
-    ctx.link.quiet_link_errors = 1;
-    ctx.link.gpib_descriptor = -1;
+    LinkSession& link = ctx.link;
+    // An abort belongs to the capture it interrupts.
+    link.abort_request = 0;
+    link.quiet_link_errors = 1;
+    link.gpib_descriptor = -1;
     const uint16_t status = open_link(ctx);
-    if (status == 0) ctx.link.quiet_link_errors = 0;
+    if (status == 0) link.quiet_link_errors = 0;
+    // A board that was found but could not be set up failed quietly; the
+    // capture still says why it ends.
+    else if (ctx.settings.protocol == kProtocolGpib && link.gpib_descriptor >= 0 && (link.ibsta & kIbstaErr) != 0) {
+        report_failure(ctx.host, gpib_report_text(link.operation_code, link.iberr));
+    }
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "link/link_messages.h"
 
 #include "link/link_context.h"
+#include "link/transports.h"
 
 #include <array>
 #include <cstdio>
@@ -41,7 +42,7 @@ constexpr std::array<CodeText<uint16_t>, 21> kOperationPhrases{{
 }};
 
 // Codes below 128 are NI-488.2 error codes; 128 and up are the program's own.
-constexpr std::array<CodeText<int32_t>, 20> kErrorTexts{{
+constexpr std::array<CodeText<int32_t>, 25> kErrorTexts{{
     {0, "DOS error"},
     {1, "Function requires GPIB board to be CIC"},
     {2, "Write function detected no Listeners"},
@@ -61,6 +62,11 @@ constexpr std::array<CodeText<int32_t>, 20> kErrorTexts{{
     {kErrorTerminatedOnTimeout, "Terminated on timeout"},
     {kErrorNotAllBytesTransmitted, "Not all bytes transmitted"},
     {kErrorConnectionClosed, "Connection closed by the analyser"},
+    {kErrorConnectionReset, "Connection reset by the analyser"},
+    {kErrorTransferFailed, "Send or receive failed"},
+    {kErrorNotABlock, "Reply is not a definite-length block"},
+    {kErrorShortBlock, "Block ended before its announced length"},
+    {kErrorBlockTooLong, "Block longer than the reply buffer"},
     {255, "Undefined IBERR value"},
 }};
 
@@ -116,6 +122,10 @@ std::string visa_report_text(uint16_t protocol, uint16_t operation_code, uint16_
 void report_socket_error(LinkContext& ctx) {
     if (ctx.link.socket_error_code == 0) return;
     report_failure(ctx.host, socket_report_text(ctx.link.operation_code, ctx.link.socket_error_code));
+}
+
+void report_reply_error(LinkContext& ctx, int32_t error_code) {
+    report_failure(ctx.host, transport_for(ctx.settings.protocol).report_text(ctx, error_code));
 }
 
 void report_visa_error(LinkContext& ctx) {

@@ -41,6 +41,12 @@ inline constexpr int32_t kErrorTerminatedFromKeyboard = 129;
 inline constexpr int32_t kErrorNotAllBytesTransmitted = 130;
 inline constexpr int32_t kErrorSocketWaitFailed = 131;
 inline constexpr int32_t kErrorConnectionClosed = 132;
+inline constexpr int32_t kErrorConnectionReset = 133;
+inline constexpr int32_t kErrorTransferFailed = 134;
+// Replies that are not what the read asked for.
+inline constexpr int32_t kErrorNotABlock = 135;
+inline constexpr int32_t kErrorShortBlock = 136;
+inline constexpr int32_t kErrorBlockTooLong = 137;
 
 // Fixed failure texts, reported directly rather than as a three-line report.
 inline constexpr std::string_view kTextCantLoadVisa = "Can't load the VISA DLL";
@@ -63,5 +69,9 @@ std::string visa_report_text(uint16_t protocol, uint16_t operation_code, uint16_
 // when the error code is 0.
 void report_socket_error(LinkContext& ctx);
 void report_visa_error(LinkContext& ctx);
+
+// A reply the link received but cannot use: the report of the link in use
+// for the current operation, with `error_code`'s text as its second line.
+void report_reply_error(LinkContext& ctx, int32_t error_code);
 
 }  // namespace quelix

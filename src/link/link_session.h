@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <netinet/in.h>
-#include <vector>
 
 namespace quelix {
 
@@ -36,9 +35,6 @@ struct LinkSession {
     uint16_t abort_request = 0;
     uint16_t opening_link = 0;
     uint16_t quiet_link_errors = 0;
-    // Bytes that arrived after the end of a reply on the socket, kept for the
-    // next read on the same connection; emptied when the socket closes.
-    std::vector<uint8_t> socket_pending;
     // The driver libraries, loaded on first use and released with the session.
     GpibDriver gpib_driver;
     VisaLibrary visa_library;

@@ -1,12 +1,13 @@
 #include "link/socket_readers.h"
 
 #include "link/block_header.h"
+#include "link/link_messages.h"
 #include "link/socket_transport.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <optional>
+#include <functional>
 
 namespace quelix {
 
@@ -14,15 +15,9 @@ namespace {
 
 constexpr uint8_t kLineFeed = '\n';
 
-// Where a reply ends at the first line feed of `piece`: the bytes up to and
-// including it. What follows belongs to the next reply and is kept.
-std::optional<std::size_t> end_at_line_feed(LinkSession& link, std::span<const uint8_t> piece) {
-    const auto line_feed = std::find(piece.begin(), piece.end(), kLineFeed);
-    if (line_feed == piece.end()) return std::nullopt;
-    const auto used = static_cast<std::size_t>(line_feed - piece.begin()) + 1;
-    keep_for_next_read(link, piece.subspan(used));
-    return used;
-}
+// Where a block's data go once its length L is known: L bytes of storage,
+// or null after the failure was reported.
+using BlockStorage = std::function<uint8_t*(std::size_t length)>;
 
 // Feeds the bytes after a "#" to a freshly reset parser until it answers or
 // the bytes run out; `next` is left after the last byte fed.
@@ -33,38 +28,13 @@ int32_t parse_after_hash(BlockHeaderParser& parser, const uint8_t*& next, const 
     return result;
 }
 
-}  // namespace
+bool holds_line_feed(const uint8_t* begin, const uint8_t* end) { return std::find(begin, end, kLineFeed) != end; }
 
-uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
-    LinkSession& link = ctx.link;
-    link.socket_count = 0;
-    std::fill(buffer.begin(), buffer.end(), '\0');
-    if (buffer.empty()) return 0;
-    auto* const start = reinterpret_cast<uint8_t*>(buffer.data());
-    SocketReceiver receiver;
-    std::size_t count = 0;
-    uint16_t status = 0;
-    while (count < buffer.size()) {
-        const int32_t n =
-            socket_receive(ctx, receiver, start + count, std::min(kReceiveChunk, buffer.size() - count));
-        if (n == kReceiveFailed) {
-            status = 1;
-            break;
-        }
-        const std::span<const uint8_t> piece(start + count, static_cast<std::size_t>(n));
-        if (const auto used = end_at_line_feed(link, piece)) {
-            // The kept bytes are the next reply's, not part of this line.
-            std::fill(start + count + *used, start + count + piece.size(), 0);
-            count += *used;
-            break;
-        }
-        count += piece.size();
-    }
-    link.socket_count = static_cast<int32_t>(count);
-    return status;
-}
-
-uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
+// One definite-length block: text before its "#" is passed over, but a line
+// (a line feed before any "#"), 512 bytes without one, the indefinite form,
+// a length of 0 or a non-digit in the header is no block. After the data
+// the reader skips to the block's line feed.
+uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_progress) {
     enum class State { kSearch, kHeader, kBody, kTrailer };
     LinkSession& link = ctx.link;
     link.socket_count = 0;
@@ -72,59 +42,68 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
     std::array<uint8_t, kHeaderSearchWindow> local{};
     SocketReceiver receiver;
     State state = State::kSearch;
+    std::size_t searched = 0;
     std::size_t count = 0;
     std::size_t length = 0;
+    uint8_t* data = nullptr;
     bool ended = false;
     bool failed = false;
 
-    auto start_block = [&](int32_t result) {
-        if (result == kNotABlockHeader) return false;
-        length = static_cast<std::size_t>(result);
-        return allocate_new_block(ctx.host, length + kNewBlockSpareRoom, block);
+    auto not_a_block = [&] {
+        report_reply_error(ctx, kErrorNotABlock);
+        failed = true;
     };
-    auto report_progress = [&] { ctx.host.block_progress(count, length); };
-    auto skip_trailer = [&](std::span<const uint8_t> piece) {
-        if (end_at_line_feed(link, piece)) ended = true;
+    auto start_block = [&](int32_t result) {
+        if (result <= 0) {  // not a header, or a length of 0
+            not_a_block();
+            return false;
+        }
+        length = static_cast<std::size_t>(result);
+        data = storage(length);
+        failed = data == nullptr;
+        return !failed;
+    };
+    auto report_progress = [&] {
+        if (show_progress) ctx.host.block_progress(count, length);
     };
 
     while (!ended && !failed) {
         switch (state) {
         case State::kSearch: {
-            uint8_t* const at = local.data() + count;
-            const int32_t n =
-                socket_receive(ctx, receiver, at, std::min(kReceiveChunk, kHeaderSearchWindow - count));
+            uint8_t* const at = local.data() + searched;
+            const int32_t n = socket_receive(ctx, receiver, at, std::min(kReceiveChunk, kHeaderSearchWindow - searched));
             if (n == kReceiveFailed) {
                 failed = true;
                 break;
             }
             const uint8_t* const end = at + n;
             const uint8_t* next = std::find(static_cast<const uint8_t*>(at), end, '#');
+            if (holds_line_feed(at, next)) {
+                not_a_block();
+                break;
+            }
             if (next == end) {
-                count += static_cast<std::size_t>(n);
-                failed = count >= kHeaderSearchWindow;
+                searched += static_cast<std::size_t>(n);
+                if (searched >= kHeaderSearchWindow) not_a_block();
                 break;
             }
             ++next;
             const int32_t result = parse_after_hash(parser, next, end);
             if (result == kBlockHeaderMoreNeeded) {
-                count += static_cast<std::size_t>(n);
                 state = State::kHeader;
                 break;
             }
-            if (!start_block(result)) {
-                failed = true;
-                break;
-            }
+            if (!start_block(result)) break;
             // The data that came with the header: the only bytes copied.
             const auto k = static_cast<std::size_t>(end - next);
-            std::memcpy(block.data(), next, std::min(k, length));
+            std::memcpy(data, next, std::min(k, length));
             if (length > k) {
                 count = k;
                 state = State::kBody;
             } else {
                 count = length;
                 state = State::kTrailer;
-                skip_trailer({next + length, k - length});
+                ended = holds_line_feed(next + length, end);
             }
             report_progress();
             break;
@@ -139,18 +118,15 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
             if (n == 0) break;
             const int32_t result = parse_block_header(parser, byte);
             if (result == kBlockHeaderMoreNeeded) break;
-            if (!start_block(result)) {
-                failed = true;
-                break;
-            }
+            if (!start_block(result)) break;
             count = 0;
             state = State::kBody;
             report_progress();
             break;
         }
         case State::kBody: {
-            // Straight into the final block, asking for everything still missing.
-            const int32_t n = socket_receive(ctx, receiver, block.data() + count, length - count);
+            // Straight into the final storage, asking for everything still missing.
+            const int32_t n = socket_receive(ctx, receiver, data + count, length - count);
             if (n == kReceiveFailed) {
                 failed = true;
                 break;
@@ -161,146 +137,72 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
             break;
         }
         case State::kTrailer: {
-            const int32_t n =
-                socket_receive(ctx, receiver, local.data(), std::min(kReceiveChunk, kTrailerWindow));
+            const int32_t n = socket_receive(ctx, receiver, local.data(), std::min(kReceiveChunk, kTrailerWindow));
             if (n == kReceiveFailed) {
                 failed = true;
                 break;
             }
-            skip_trailer({local.data(), static_cast<std::size_t>(n)});
-            break;
-        }
-        }
-    }
-    link.socket_count = static_cast<int32_t>(count);
-    if (failed) {
-        release_block(block);
-        return 1;
-    }
-    block.resize(length);  // the spare room stays allocated behind the data
-    return 0;
-}
-
-uint16_t socket_read_block_or_line(LinkContext& ctx, std::span<uint8_t> buffer) {
-    // kTrailer: after a block's data, only its line feed is looked for.
-    enum class State { kLine, kHeader, kBody, kTrailer };
-    LinkSession& link = ctx.link;
-    link.socket_count = 0;
-    if (buffer.empty()) return 0;
-    const std::size_t size = buffer.size();
-    uint8_t* const start = buffer.data();
-    SocketReceiver receiver;
-    BlockHeaderParser parser;
-    State state = State::kLine;
-    std::size_t count = 0;
-    std::size_t length = 0;
-    bool ended = false;
-    bool failed = false;
-
-    // A block must fit the caller's buffer whole: a cut block is no reply.
-    auto start_block = [&](int32_t result) {
-        length = static_cast<std::size_t>(result);
-        failed = length > size;
-        return !failed;
-    };
-    // Counts the piece up to its first line feed and ends the reply there.
-    auto end_or_append = [&](std::span<const uint8_t> piece) {
-        if (const auto used = end_at_line_feed(link, piece)) {
-            count += *used;
-            ended = true;
-        } else {
-            count += piece.size();
-        }
-    };
-    // Examines n received bytes at start + count; returns how many bytes
-    // after a block's data are still to be examined the same way.
-    auto examine_piece = [&](std::size_t n) -> std::size_t {
-        const uint8_t* const at = start + count;
-        const uint8_t* const end = at + n;
-        if (state == State::kTrailer) {
-            end_or_append({at, n});
-            return 0;
-        }
-        const uint8_t* const line_feed = std::find(at, end, kLineFeed);
-        const uint8_t* next = std::find(at, line_feed, '#');
-        if (next == line_feed) {  // a plain line, or part of one
-            end_or_append({at, n});
-            return 0;
-        }
-        ++next;
-        const int32_t result = parse_after_hash(parser, next, end);
-        if (result == kBlockHeaderMoreNeeded) {
-            count += n;
-            state = State::kHeader;
-            return 0;
-        }
-        if (result == kNotABlockHeader) {
-            end_or_append({at, n});
-            return 0;
-        }
-        if (!start_block(result)) return 0;
-        // Text before the "#" is dropped: the data starts the buffer.
-        const auto k = static_cast<std::size_t>(end - next);
-        std::memmove(start, next, k);
-        if (length > k) {
-            count = k;
-            state = State::kBody;
-            return 0;
-        }
-        count = length;
-        state = State::kTrailer;
-        return k - length;
-    };
-
-    while (count < size && !ended && !failed) {
-        switch (state) {
-        case State::kLine:
-        case State::kTrailer: {
-            const int32_t n =
-                socket_receive(ctx, receiver, start + count, std::min(kReceiveChunk, size - count));
-            if (n == kReceiveFailed) {
-                failed = true;
-                break;
-            }
-            std::size_t piece = static_cast<std::size_t>(n);
-            while (piece > 0 && !ended && !failed) piece = examine_piece(piece);
-            break;
-        }
-        case State::kHeader: {
-            const int32_t n = socket_receive(ctx, receiver, start + count, 1);
-            if (n == kReceiveFailed) {
-                failed = true;
-                break;
-            }
-            if (n == 0) break;
-            const uint8_t byte = start[count];
-            const int32_t result = parse_block_header(parser, byte);
-            if (result == kBlockHeaderMoreNeeded) {
-                ++count;
-            } else if (result == kNotABlockHeader) {
-                ++count;
-                ended = byte == kLineFeed;
-                state = State::kLine;
-            } else if (start_block(result)) {
-                count = 0;
-                state = State::kBody;
-            }
-            break;
-        }
-        case State::kBody: {
-            const int32_t n = socket_receive(ctx, receiver, start + count, length - count);
-            if (n == kReceiveFailed) {
-                failed = true;
-                break;
-            }
-            count += static_cast<std::size_t>(n);
-            if (count == length) state = State::kTrailer;
+            ended = holds_line_feed(local.data(), local.data() + n);
             break;
         }
         }
     }
     link.socket_count = static_cast<int32_t>(count);
     return failed ? 1 : 0;
+}
+
+}  // namespace
+
+uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
+    LinkSession& link = ctx.link;
+    link.socket_count = 0;
+    std::fill(buffer.begin(), buffer.end(), '\0');
+    if (buffer.empty()) return 0;
+    auto* const start = reinterpret_cast<uint8_t*>(buffer.data());
+    SocketReceiver receiver;
+    std::size_t count = 0;
+    uint16_t status = 0;
+    while (count < buffer.size()) {
+        uint8_t* const at = start + count;
+        const int32_t n = socket_receive(ctx, receiver, at, std::min(kReceiveChunk, buffer.size() - count));
+        if (n == kReceiveFailed) {
+            status = 1;
+            break;
+        }
+        uint8_t* const end = at + n;
+        uint8_t* const line_feed = std::find(at, end, kLineFeed);
+        if (line_feed != end) {
+            // Whatever followed the line feed is no part of this reply.
+            std::fill(line_feed + 1, end, 0);
+            count += static_cast<std::size_t>(line_feed + 1 - at);
+            break;
+        }
+        count += static_cast<std::size_t>(n);
+    }
+    link.socket_count = static_cast<int32_t>(count);
+    return status;
+}
+
+uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
+    const BlockStorage allocate = [&](std::size_t length) -> uint8_t* {
+        return allocate_new_block(ctx.host, length + kNewBlockSpareRoom, block) ? block.data() : nullptr;
+    };
+    if (read_block(ctx, allocate, true) != 0) {
+        release_block(block);
+        return 1;
+    }
+    block.resize(static_cast<std::size_t>(ctx.link.socket_count));  // the spare room stays allocated
+    return 0;
+}
+
+uint16_t socket_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer) {
+    // A block must fit the caller's buffer whole: a cut block is no reply.
+    const BlockStorage fit = [&](std::size_t length) -> uint8_t* {
+        if (length <= buffer.size()) return buffer.data();
+        report_reply_error(ctx, kErrorBlockTooLong);
+        return nullptr;
+    };
+    return read_block(ctx, fit, false);
 }
 
 }  // namespace quelix

@@ -1,7 +1,7 @@
-// The three socket reply readers. A socket reply carries no end marker, so
-// each reader finds the end itself: a line at its line feed, a block after
-// the length its header announces plus the line feed that follows it.
-// Bytes received beyond that end are kept for the next read.
+// The socket reply readers. A socket reply carries no end marker, so each
+// reader finds the end itself: a line at its line feed, a block after the
+// length its header announces plus the line feed that follows it. Bytes
+// received beyond that end belong to no reply and are dropped.
 #pragma once
 
 #include "link/link_context.h"
@@ -13,7 +13,7 @@
 
 namespace quelix {
 
-// How far the new-block reader looks for the "#", and the most it asks for
+// How far the block readers look for the "#", and the most they ask for
 // per receive while skipping to the line feed after a block.
 inline constexpr std::size_t kHeaderSearchWindow = 512;
 inline constexpr std::size_t kTrailerWindow = 512;
@@ -28,10 +28,8 @@ uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer);
 // released.
 uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block);
 
-// A block or a plain line into the caller's buffer. For a block the buffer
-// starts with the L data bytes followed by the bytes up to its line feed;
-// socket_count receives everything counted. A block longer than the buffer
-// fails.
-uint16_t socket_read_block_or_line(LinkContext& ctx, std::span<uint8_t> buffer);
+// A definite-length block whose L data bytes start the caller's buffer;
+// socket_count receives L. A block longer than the buffer fails.
+uint16_t socket_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer);
 
 }  // namespace quelix

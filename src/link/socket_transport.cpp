@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,6 +23,16 @@ namespace {
 bool is_udp(const LinkContext& ctx) { return ctx.settings.protocol == kProtocolUdp; }
 
 bool try_again(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// A send or receive that failed: reported like a closed connection, with
+// what the system says happened.
+void report_transfer_error(LinkContext& ctx, int error) {
+    int32_t code = kErrorTransferFailed;
+    if (error == EPIPE) code = kErrorConnectionClosed;
+    else if (error == ECONNRESET) code = kErrorConnectionReset;
+    ctx.link.socket_error_code = static_cast<uint16_t>(code);
+    report_socket_error(ctx);
+}
 
 sockaddr_in peer_for(const Settings& settings, uint16_t port) {
     sockaddr_in address{};
@@ -99,7 +110,6 @@ uint16_t open_socket(LinkContext& ctx) {
     ctx.host.set_wait_cursor();
     uint16_t status = 0;
     if (link.winsock_started == 1 && link.socket_handle == -1) {
-        link.socket_pending.clear();
         status = is_udp(ctx) ? open_udp_socket(ctx) : open_tcp_socket(ctx);
     }
     ctx.host.restore_cursor();
@@ -109,7 +119,6 @@ uint16_t open_socket(LinkContext& ctx) {
 
 void close_socket(LinkContext& ctx) {
     LinkSession& link = ctx.link;
-    link.socket_pending.clear();
     if (link.socket_handle == -1) return;
     ::close(link.socket_handle);
     link.socket_handle = -1;
@@ -120,12 +129,17 @@ void close_socket(LinkContext& ctx) {
 uint16_t wait_socket_event(LinkContext& ctx, SocketEvent event) {
     LinkSession& link = ctx.link;
     link.link_wait = 1;
-    link.abort_request = 0;
     const short wanted = event == SocketEvent::kReadable ? POLLIN : POLLOUT;
     const int wait_ms = static_cast<int>(kSocketEventWait.count());
     uint16_t code = 0;
     bool ready = false;
     while (!ready && code == 0) {
+        // Looked at in every pass: bytes that keep arriving must not hide
+        // the user's abort.
+        if (link.abort_request == 1) {
+            code = kErrorTerminatedFromKeyboard;
+            break;
+        }
         if (link.socket_handle < 0) {
             code = kErrorSocketWaitFailed;
         } else {
@@ -138,8 +152,6 @@ uint16_t wait_socket_event(LinkContext& ctx, SocketEvent event) {
                 else ready = true;
             } else if (result < 0 && errno != EINTR) {
                 code = kErrorSocketWaitFailed;
-            } else if (link.abort_request == 1) {
-                code = kErrorTerminatedFromKeyboard;
             }
         }
         ctx.host.pump_one_message();
@@ -166,7 +178,10 @@ uint16_t socket_send(LinkContext& ctx, std::span<const uint8_t> bytes) {
             sent = ::send(link.socket_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         }
         if (sent < 0) {
-            if (!try_again(errno)) status = 1;
+            if (!try_again(errno)) {
+                report_transfer_error(ctx, errno);
+                status = 1;
+            }
             continue;
         }
         bytes = bytes.subspan(static_cast<std::size_t>(sent));
@@ -178,25 +193,21 @@ uint16_t socket_send(LinkContext& ctx, std::span<const uint8_t> bytes) {
 
 int32_t socket_receive(LinkContext& ctx, SocketReceiver& receiver, uint8_t* into, std::size_t limit) {
     LinkSession& link = ctx.link;
-    std::size_t got = 0;
-    if (!link.socket_pending.empty()) {
-        got = std::min(limit, link.socket_pending.size());
-        std::copy_n(link.socket_pending.begin(), got, into);
-        link.socket_pending.erase(link.socket_pending.begin(),
-                                  link.socket_pending.begin() + static_cast<std::ptrdiff_t>(got));
-    } else {
-        if (wait_socket_event(ctx, SocketEvent::kReadable) != 0) return kReceiveFailed;
-        const ssize_t n = ::recv(link.socket_handle, into, limit, 0);
-        if (n < 0) return try_again(errno) ? 0 : kReceiveFailed;
-        if (n == 0) {
-            if (is_udp(ctx)) return 0;  // an empty datagram
-            // The analyser closed the connection: nothing more will come.
-            link.socket_error_code = kErrorConnectionClosed;
-            report_socket_error(ctx);
-            return kReceiveFailed;
-        }
-        got = static_cast<std::size_t>(n);
+    if (wait_socket_event(ctx, SocketEvent::kReadable) != 0) return kReceiveFailed;
+    const ssize_t n = ::recv(link.socket_handle, into, limit, 0);
+    if (n < 0) {
+        if (try_again(errno)) return 0;
+        report_transfer_error(ctx, errno);
+        return kReceiveFailed;
     }
+    if (n == 0) {
+        if (is_udp(ctx)) return 0;  // an empty datagram
+        // The analyser closed the connection: nothing more will come.
+        link.socket_error_code = kErrorConnectionClosed;
+        report_socket_error(ctx);
+        return kReceiveFailed;
+    }
+    auto got = static_cast<std::size_t>(n);
     if (receiver.first_receive) {
         const uint8_t* first = std::find_if(into, into + got, [](uint8_t b) { return b != 0; });
         const std::size_t zeros = static_cast<std::size_t>(first - into);
@@ -208,8 +219,18 @@ int32_t socket_receive(LinkContext& ctx, SocketReceiver& receiver, uint8_t* into
     return static_cast<int32_t>(got);
 }
 
-void keep_for_next_read(LinkSession& link, std::span<const uint8_t> bytes) {
-    link.socket_pending.insert(link.socket_pending.begin(), bytes.begin(), bytes.end());
+void discard_stray_bytes(LinkContext& ctx) {
+    const int fd = ctx.link.socket_handle;
+    int queued = 0;
+    if (is_udp(ctx) || fd < 0 || ::ioctl(fd, FIONREAD, &queued) != 0) return;
+    // Only what is queued now: an analyser that keeps sending cannot hold
+    // the command back.
+    std::array<uint8_t, kReceiveChunk> sink;
+    while (queued > 0) {
+        const ssize_t n = ::recv(fd, sink.data(), std::min(sink.size(), static_cast<std::size_t>(queued)), MSG_DONTWAIT);
+        if (n <= 0) return;
+        queued -= static_cast<int>(n);
+    }
 }
 
 }  // namespace quelix

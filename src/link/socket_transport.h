@@ -42,14 +42,15 @@ struct SocketReceiver {
 
 inline constexpr int32_t kReceiveFailed = -1;
 
-// One receive pass into `into` (at most `limit` bytes, limit > 0): bytes
-// kept from an earlier reply first, else a wait and one receive. Returns the
-// bytes placed, 0 when the pass brought nothing (try again), or
-// kReceiveFailed. A connection the analyser closed fails at once with code
-// 132 in the TCP/IP report.
+// One wait and one receive into `into` (at most `limit` bytes, limit > 0).
+// Returns the bytes placed, 0 when the pass brought nothing (try again), or
+// kReceiveFailed after the TCP/IP report: a connection the analyser closed
+// (132) or reset (133), or any other receive error (134).
 int32_t socket_receive(LinkContext& ctx, SocketReceiver& receiver, uint8_t* into, std::size_t limit);
 
-// Keeps bytes that followed the end of a reply for the next read.
-void keep_for_next_read(LinkSession& link, std::span<const uint8_t> bytes);
+// The analyser only speaks when asked, so whatever is still queued when a
+// command goes out belongs to earlier replies: it is read and dropped,
+// without waiting for more (TCP only; UDP keeps no stream).
+void discard_stray_bytes(LinkContext& ctx);
 
 }  // namespace quelix

@@ -41,6 +41,13 @@ ViStatus job_status(VisaApi& api, ViEvent event) {
     return status;
 }
 
+// Reported like an aborted wait, with what went wrong as its second line.
+void report_transfer_error(LinkContext& ctx, ViStatus status) {
+    ctx.link.visa_error_code = static_cast<uint16_t>(status == VI_ERROR_CONN_LOST ? kErrorConnectionClosed
+                                                                                  : kErrorTransferFailed);
+    report_visa_error(ctx);
+}
+
 int32_t transfer(LinkContext& ctx, bool write, uint8_t* buffer, uint32_t count) {
     if (count == 0) return VI_SUCCESS;
     VisaApi& api = visa(ctx);
@@ -49,15 +56,16 @@ int32_t transfer(LinkContext& ctx, bool write, uint8_t* buffer, uint32_t count) 
     ViJobId job = 0;
     ViStatus status = write ? api.viWriteAsync(vi, buffer, count, &job) : api.viReadAsync(vi, buffer, count, &job);
     if (status >= 0) status = visa_wait(ctx, job);
+    else report_transfer_error(ctx, status);
     api.viDisableEvent(vi, VI_EVENT_IO_COMPLETION, VI_QUEUE);
     return status;
 }
 
-int32_t read_block_length(LinkContext& ctx) {
-    return read_definite_length([&ctx](uint8_t* into, int32_t count) {
-        return visa_read(ctx, into, static_cast<uint32_t>(count)) >= 0 ? static_cast<int32_t>(ctx.link.visa_count)
-                                                                       : -1;
-    });
+// A read inside a reply: the bytes it brought, or -1 when it failed.
+ChunkRead chunk_reader(LinkContext& ctx) {
+    return [&ctx](uint8_t* into, int32_t count) {
+        return visa_read(ctx, into, static_cast<uint32_t>(count)) >= 0 ? static_cast<int32_t>(ctx.link.visa_count) : -1;
+    };
 }
 
 }  // namespace
@@ -85,6 +93,7 @@ uint16_t open_visa_session(LinkContext& ctx) {
                                                  return api.viSetAttribute(link.visa_session, a.attribute, a.value) >= 0;
                                              });
             if (all_set) return 0;
+            report_failure(ctx.host, kTextCantOpenVisaConnection);
         }
     }
     close_visa_session(ctx);
@@ -107,12 +116,17 @@ int32_t visa_wait(LinkContext& ctx, uint32_t job) {
     LinkSession& link = ctx.link;
     VisaApi& api = visa(ctx);
     link.visa_count = 0;
-    link.abort_request = 0;
     link.visa_error_code = 0;
     link.link_wait = 1;
     int32_t result = VI_SUCCESS;
     bool aborted = false;
     while (true) {
+        // Looked at before every event wait, so an abort made while an
+        // earlier transfer completed is not lost.
+        if (link.abort_request == 1) {
+            aborted = true;
+            break;
+        }
         ViEvent event = 0;
         const ViStatus status =
             api.viWaitOnEvent(link.visa_session, VI_ALL_ENABLED_EVENTS, kVisaEventWaitMs, nullptr, &event);
@@ -130,10 +144,6 @@ int32_t visa_wait(LinkContext& ctx, uint32_t job) {
             result = status;
             break;
         }
-        if (link.abort_request == 1) {
-            aborted = true;
-            break;
-        }
         ctx.host.pump_one_message();
     }
     link.link_wait = 0;
@@ -141,8 +151,10 @@ int32_t visa_wait(LinkContext& ctx, uint32_t job) {
         api.viTerminate(link.visa_session, 0, job);
         link.visa_error_code = kErrorTerminatedFromKeyboard;
         result = kVisaAborted;
+        report_visa_error(ctx);
+    } else if (result < 0) {
+        report_transfer_error(ctx, result);
     }
-    report_visa_error(ctx);
     return result;
 }
 
@@ -164,22 +176,19 @@ uint16_t visa_send_command(LinkContext& ctx, std::string_view text) {
 int32_t visa_read_line(LinkContext& ctx, std::span<char> buffer) {
     ctx.link.visa_count = 0;
     const uint32_t size = static_cast<uint32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
-    if (visa_read(ctx, reinterpret_cast<uint8_t*>(buffer.data()), size) < 0) return 0;
+    if (visa_read(ctx, reinterpret_cast<uint8_t*>(buffer.data()), size) < 0) return -1;
     return static_cast<int32_t>(std::min(ctx.link.visa_count, size));
 }
 
 int32_t visa_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer) {
-    const int32_t length = read_block_length(ctx);
-    if (length < 0) return -1;
-    const uint32_t size = static_cast<uint32_t>(std::min<std::size_t>(buffer.size(), INT32_MAX));
-    if (visa_read(ctx, buffer.data(), size) < 0 || ctx.link.visa_count < static_cast<uint32_t>(length)) return -1;
-    ctx.link.visa_count = static_cast<uint32_t>(length);
+    const int32_t length = read_block_into_buffer(ctx, chunk_reader(ctx), buffer);
+    if (length >= 0) ctx.link.visa_count = static_cast<uint32_t>(length);
     return length;
 }
 
 int32_t visa_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
     // Every failure leaves no block; a success may reuse the caller's storage.
-    const int32_t length = read_block_length(ctx);
+    const int32_t length = read_definite_length(ctx, chunk_reader(ctx));
     if (length < 0) {
         release_block(block);
         return -1;
@@ -189,7 +198,7 @@ int32_t visa_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
     if (!allocate_new_block(ctx.host, room + kNewBlockSpareRoom, block)) return -1;
     ctx.host.block_progress(0, static_cast<uint64_t>(length));
     if (visa_read(ctx, block.data(), static_cast<uint32_t>(room)) < 0 ||
-        ctx.link.visa_count < static_cast<uint32_t>(length)) {
+        !block_complete(ctx, ctx.link.visa_count, length)) {
         release_block(block);
         return -1;
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 
 namespace quelix {
 
@@ -52,6 +53,10 @@ int connect_with_timeout(sockaddr_in peer, std::chrono::milliseconds timeout) {
 CLIENT* rpc_client(sockaddr_in peer, uint16_t port, u_long program, u_long version,
                    std::chrono::milliseconds timeout) {
     peer.sin_port = htons(port);
+    // The RPC library writes with write(), which raises SIGPIPE once the
+    // instrument has gone away and would end the program without a word;
+    // the failed call is what the link reports.
+    std::signal(SIGPIPE, SIG_IGN);
     int fd = connect_with_timeout(peer, timeout);
     if (fd < 0) return nullptr;
     CLIENT* client = clnttcp_create(&peer, program, version, &fd, 0, 0);

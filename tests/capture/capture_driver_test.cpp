@@ -12,11 +12,6 @@ namespace {
 
 using CaptureDriver = CaptureTest;
 
-std::string block_of(const std::string& data) {
-    const std::string length = std::to_string(data.size());
-    return "#" + std::to_string(length.size()) + length + data + "\n";
-}
-
 std::string as_text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // A 24-bit bitmap, which no check reduces.
@@ -185,7 +180,7 @@ TEST_F(CaptureDriver, AnEmptyColourReplyFailsTheCapture) {
     set_capture(kCapturePlot, kSchemeColourOnWhite);
     EXPECT_EQ(capture(state), -1);
     EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "DATCOL?; MNUCOL?; LAYCOL?; GRTCOL?"}));
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.messages, std::vector<std::string>{"The VNA sent an empty reply to \"DATCOL?; MNUCOL?; LAYCOL?; GRTCOL?\""});
     EXPECT_FALSE(state.document.present());
 }
 
@@ -269,8 +264,8 @@ TEST_F(CaptureDriver, ThePrinterGraphicsHeaderComesFromTheAnalyser) {
     ASSERT_GT(capture(state), 0);
     sim::Engine oracle(with_header_query.model());
     const std::vector<uint8_t> header = last_block(oracle, {" OHDR "});
-    // On the socket the block's line end is read with it.
-    EXPECT_EQ(state.pgr_header_text, as_text(header) + "\n");
+    // The block's data only, on the socket as on every link.
+    EXPECT_EQ(state.pgr_header_text, as_text(header));
 }
 
 TEST_F(CaptureDriver, WithoutAHeaderQueryThePrinterGraphicsHeaderIsCutFromTheTabularData) {

@@ -74,6 +74,12 @@ private:
     }
 };
 
+// A definite-length block holding `data`, with its line feed.
+inline std::string block_of(const std::string& data) {
+    const std::string length = std::to_string(data.size());
+    return "#" + std::to_string(length.size()) + length + data + "\n";
+}
+
 inline sim::Model sim_model(int family, std::string firmware = {}, int points = 201) {
     sim::Model model;
     model.family = family;

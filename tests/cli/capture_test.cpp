@@ -9,6 +9,8 @@
 #include <QProcess>
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <pty.h>
 #include <sys/wait.h>
 #include <thread>
@@ -219,6 +221,29 @@ TEST(CliCapture, ExitStatusAndMessagesOfFailures) {
     EXPECT_EQ(r.err, "Disk Error While Saving File\n");
 }
 
+// Replies that are not what was asked end the run with their reason and
+// no file, whatever is being captured.
+TEST(CliCapture, RepliesThatAreNotWhatWasAskedSayWhyAndWriteNothing) {
+    const std::string advice = "Ensure that:\n(1) The TCP/IP cable is connected\n(2) The TCP/IP address is set correctly\n";
+    const std::pair<const char*, const char*> faults[] = {
+        {"close-mid-reply", "Connection closed by the analyser"},
+        {"indefinite-block", "Reply is not a definite-length block"},
+        {"zero-length-block", "Reply is not a definite-length block"},
+    };
+    CliRunner runner;
+    for (const auto& [fault, reason] : faults) {
+        SimProcess sim({"--fault", fault});
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        for (const char* file : {"shot.png", "plot.hgl", "data.s2p"}) {
+            SCOPED_TRACE(std::string(fault) + " " + file);
+            const ProcessResult r = runner.capture(sim, file);
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_EQ(r.err, "TCP/IP error while inputing a string\n" + std::string(reason) + "\n" + advice);
+            EXPECT_FALSE(std::filesystem::exists(runner.dir / file));
+        }
+    }
+}
+
 TEST(CliCapture, BadUsageExitsWithTwo) {
     CliRunner runner;
     const std::vector<std::vector<std::string>> cases = {
@@ -236,39 +261,47 @@ TEST(CliCapture, BadUsageExitsWithTwo) {
     }
 }
 
-// Waits until the simulator's command log shows the tool's first command,
-// so its Ctrl+C handler is in place.
-bool wait_for_command(const std::filesystem::path& log) {
+// Waits until the simulator's command log shows the tool's first
+// `commands` commands, so its Ctrl+C handler is in place and it waits for
+// the reply to the last of them.
+bool wait_for_command(const std::filesystem::path& log, std::size_t commands = 1) {
     for (int i = 0; i < 500; ++i) {
-        std::error_code ignored;
-        if (std::filesystem::file_size(log, ignored) > 0) return true;
+        std::ifstream in(log);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (count_of(text, "\n") >= commands) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
-TEST(CliCapture, CtrlCAbortsAStalledReply) {
-    CliRunner runner;
-    const std::string log = runner.path("sim.log");
-    SimProcess sim({"--fault", "stall", "--log", log});
-    ASSERT_TRUE(sim.ok()) << sim.error();
-    QStringList qargs;
-    for (const std::string& a : runner.capture_arguments(sim, "shot.bmp")) qargs << QString::fromStdString(a);
-    QProcess cli;
-    cli.start(QUELIX_CLI_PATH, qargs);
-    ASSERT_TRUE(cli.waitForStarted());
-    ASSERT_TRUE(wait_for_command(log));
-    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
-    ASSERT_TRUE(cli.waitForFinished(20000));
-    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(cli.exitCode(), 1);
-    EXPECT_EQ(cli.readAllStandardError().toStdString(),
-              "TCP/IP error while inputing a string\n"
-              "Terminated from keyboard\n"
-              "Ensure that:\n"
-              "(1) The TCP/IP cable is connected\n"
-              "(2) The TCP/IP address is set correctly\n");
-    EXPECT_FALSE(std::filesystem::exists(runner.dir / "shot.bmp"));
+// One Ctrl+C ends the run, whether the analyser does not answer its
+// identification or a data command.
+TEST(CliCapture, CtrlCAbortsAtTheFirstCommandOrAStalledReply) {
+    const std::pair<const char*, std::size_t> cases[] = {{"delay=60000", 1}, {"stall", 2}};
+    for (const auto& [fault, commands] : cases) {
+        SCOPED_TRACE(fault);
+        CliRunner runner;
+        const std::string log = runner.path("sim.log");
+        SimProcess sim({"--fault", fault, "--log", log});
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        QStringList qargs;
+        for (const std::string& a : runner.capture_arguments(sim, "shot.bmp")) qargs << QString::fromStdString(a);
+        QProcess cli;
+        cli.start(QUELIX_CLI_PATH, qargs);
+        ASSERT_TRUE(cli.waitForStarted());
+        ASSERT_TRUE(wait_for_command(log, commands));
+        ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+        ASSERT_TRUE(cli.waitForFinished(20000));
+        EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(cli.exitCode(), 1);
+        EXPECT_EQ(cli.readAllStandardError().toStdString(),
+                  "TCP/IP error while inputing a string\n"
+                  "Terminated from keyboard\n"
+                  "Ensure that:\n"
+                  "(1) The TCP/IP cable is connected\n"
+                  "(2) The TCP/IP address is set correctly\n");
+        EXPECT_FALSE(std::filesystem::exists(runner.dir / "shot.bmp"));
+    }
 }
 
 // Runs the tool on a pseudo-terminal and returns what it wrote there.

@@ -134,11 +134,28 @@ TEST_F(GpibTransport, BlocksAreReadIntoNewAndCallerBuffers) {
     EXPECT_EQ(read_block_into(ctx, 6, buffer), 10);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 10), "abcdefghij");
 
-    // The indefinite form is refused, without a message.
-    ASSERT_EQ(send_command(ctx, 6, "C"), 0);
-    EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
-    EXPECT_TRUE(block.empty());
     EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(GpibTransport, RepliesThatAreNoBlockAreRefusedWithAReport) {
+    const char* replies[] = {"#0abc\n", "#10\n", "#A5hello\n", "-113,\"Undefined header\"\n", "#", "#3\n"};
+    const std::string report = gpib_report_text(kOpInputingString, kErrorNotABlock);
+    for (const char* reply : replies) {
+        for (const bool new_block : {true, false}) {
+            SCOPED_TRACE(std::string(reply) + (new_block ? " into a new block" : " into a buffer"));
+            test::FakeGpib fresh;  // the bus starts again without the last reply's rest
+            fresh.script("C", reply);
+            host.messages.clear();
+            ASSERT_EQ(open(), 0);
+            ASSERT_EQ(send_command(ctx, 6, "C"), 0);
+            std::vector<uint8_t> block(8);
+            EXPECT_EQ(new_block ? ibnyinput(ctx, 6, block) : read_block_into(ctx, 6, block), -1);
+            if (new_block) {
+                EXPECT_EQ(block.capacity(), 0u);
+            }
+            EXPECT_EQ(host.messages, std::vector<std::string>{report});
+        }
+    }
 }
 
 // The fake board's analyser is the simulator's engine: every capture kind's
@@ -157,6 +174,17 @@ TEST_F(GpibTransport, BlockLongerThanTheCallersBufferFails) {
     ASSERT_EQ(send_command(ctx, 6, "B"), 0);
     std::vector<uint8_t> buffer(4);
     EXPECT_EQ(read_block_into(ctx, 6, buffer), -1);
+    EXPECT_EQ(host.messages, std::vector<std::string>{gpib_report_text(kOpInputingString, kErrorBlockTooLong)});
+}
+
+TEST_F(GpibTransport, ABlockThatEndsBeforeItsLengthFails) {
+    fake.script("B", "#210abc\n");
+    ASSERT_EQ(open(), 0);
+    ASSERT_EQ(send_command(ctx, 6, "B"), 0);
+    std::vector<uint8_t> block;
+    EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
+    EXPECT_EQ(block.capacity(), 0u);
+    EXPECT_EQ(host.messages, std::vector<std::string>{gpib_report_text(kOpInputingString, kErrorShortBlock)});
 }
 
 TEST_F(GpibTransport, NoBoardAndNoLibraryGiveCantFindGpibBoardEvenWhenQuiet) {
@@ -174,11 +202,14 @@ TEST_F(GpibTransport, NoBoardAndNoLibraryGiveCantFindGpibBoardEvenWhenQuiet) {
     EXPECT_EQ(other.ibsta & kIbstaErr, kIbstaErr);
 }
 
-TEST_F(GpibTransport, ConfigurationFailureIsQuietDuringOpenAndReportedOtherwise) {
+TEST_F(GpibTransport, ConfigurationFailureStopsTheCapturesOpenAndIsReportedOnce) {
     fake.set("fail_ibsic");
     EXPECT_EQ(open(), 1);
-    EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(link.quiet_link_errors, 1);
+    // Reported when the open has ended, without setting the board up again.
+    EXPECT_EQ(fake.calls("ibsic").size(), 1u);
+    EXPECT_EQ(host.messages, std::vector<std::string>{gpib_report_text(kOpSendingInterfaceClear, 5)});
+    host.messages.clear();
 
     link.quiet_link_errors = 0;
     EXPECT_EQ(open_link(ctx), 1);
@@ -236,17 +267,27 @@ TEST_F(GpibTransport, EscapeDuringAReadStopsItAndReportsAfterReconfiguring) {
     EXPECT_EQ(host.beeps, 1);
 }
 
-TEST_F(GpibTransport, ReadErrorIsReportedButTheCountedBytesAreKept) {
+TEST_F(GpibTransport, AReadErrorFailsTheReadAtOnceAndItsReportNamesTheRead) {
+    // Each read ends with the driver's error: a line, and the header of a
+    // block, whose next read would find the analyser no longer talking.
     fake.script("OID", "KX840,V3.1.4\n");
     fake.set("read_error");
     ASSERT_EQ(open(), 0);
+    const std::string report = gpib_report_text(kOpInputingString, 6);
     ASSERT_EQ(send_command(ctx, 6, "OID"), 0);
     char line[64];
-    EXPECT_EQ(read_reply_line(ctx, 6, line), 12);
-    EXPECT_STREQ(line, "KX840,V3.1.4");
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].substr(0, host.messages[0].find("\nEnsure")),
-              "GPIB error while inputing a string\nI/O operation aborted");
+    EXPECT_EQ(read_reply_line(ctx, 6, line), -1);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(host.messages, std::vector<std::string>{report});
+
+    host.messages.clear();
+    ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
+    std::vector<uint8_t> block;
+    EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
+    EXPECT_TRUE(block.empty());
+    EXPECT_EQ(host.messages, std::vector<std::string>{report});
+    // The step that failed is still the one named after the board was set up again.
+    EXPECT_EQ(link.operation_code, kOpInputingString);
 }
 
 TEST_F(GpibTransport, ProgramEndTakesTheBoardOfflineSilently) {

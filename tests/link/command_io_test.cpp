@@ -52,9 +52,9 @@ TEST_F(CommandIo, AbortDuringALineOrABlockIntoTheCallersBuffer) {
     abort_after_pumps(host.pumps + 3);
     std::vector<uint8_t> buffer(64);
     EXPECT_EQ(read_block_into(ctx, settings.gpib_address, buffer), -1);
-    std::vector<char> line(64);
+    std::vector<char> line(64, 'Q');
     abort_after_pumps(host.pumps + 3);
-    EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), 0);
+    EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), -1);
     EXPECT_STREQ(line.data(), "");
     EXPECT_EQ(host.messages.size(), 2u);
 }
@@ -66,7 +66,7 @@ TEST_F(CommandIo, APeerThatClosesFailsEveryReadAtOnce) {
     EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
     EXPECT_EQ(block.capacity(), 0u);
     std::vector<char> line(64);
-    EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), 0);
+    EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), -1);
     std::vector<uint8_t> buffer(64);
     EXPECT_EQ(read_block_into(ctx, settings.gpib_address, buffer), -1);
     const std::string closed = closed_report(kOpInputingString);
@@ -74,6 +74,24 @@ TEST_F(CommandIo, APeerThatClosesFailsEveryReadAtOnce) {
     EXPECT_EQ(closed,
               "TCP/IP error while inputing a string\nConnection closed by the analyser\n"
               "Ensure that:\n(1) The TCP/IP cable is connected\n(2) The TCP/IP address is set correctly");
+}
+
+TEST_F(CommandIo, AResetConnectionIsReportedLikeAClosedOne) {
+    LoopbackServer server({read_line(), send_bytes("#210hel"), drain(), reset_connection()});
+    ASSERT_EQ(connect_to(server), 0);
+    ASSERT_EQ(send_command(ctx, settings.gpib_address, "OBMP"), 0);
+    std::vector<uint8_t> block;
+    EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
+    EXPECT_EQ(block.capacity(), 0u);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{socket_report_text(kOpInputingString, kErrorConnectionReset)});
+    EXPECT_EQ(host.messages[0].substr(0, host.messages[0].find("\nEnsure")),
+              "TCP/IP error while inputing a string\nConnection reset by the analyser");
+    // Sending to the reset connection fails with a report too.
+    host.messages.clear();
+    EXPECT_EQ(send_command(ctx, settings.gpib_address, "OID"), 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind("TCP/IP error while outputing a string\n", 0), 0u) << host.messages[0];
 }
 
 TEST_F(CommandIo, OtherProtocolsFailWithTheirTransportsMessage) {

@@ -25,6 +25,11 @@ protected:
         set_field_text(settings.ip_address, "127.0.0.1");
         link_kind_for_protocol(settings.protocol, link.link_kind);
         prepare_link_library(ctx);
+        restart_safety_limit();
+    }
+
+    // The 10 s start again, for a test that runs several conversations.
+    void restart_safety_limit() {
         const auto give_up = std::chrono::steady_clock::now() + kSafetyLimit;
         host.on_pump = [this, give_up] {
             if (std::chrono::steady_clock::now() > give_up) link.abort_request = 1;

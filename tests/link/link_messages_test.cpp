@@ -33,6 +33,12 @@ TEST(LinkMessages, ErrorTextsLookUpEveryCodeAndFallBackForOthers) {
         {130, "Not all bytes transmitted"},
         {131, "Undefined IBERR value"},
         {132, "Connection closed by the analyser"},
+        {133, "Connection reset by the analyser"},
+        {134, "Send or receive failed"},
+        {135, "Reply is not a definite-length block"},
+        {136, "Block ended before its announced length"},
+        {137, "Block longer than the reply buffer"},
+        {138, "Undefined IBERR value"},
         {8, "Undefined IBERR value"},
         {-1, "Undefined IBERR value"},
     };

@@ -16,6 +16,7 @@
 #include <linux/sockios.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,9 +31,10 @@ namespace quelix::test {
 inline const std::string kTestGreeting = "100 Connection accepted\r\n";
 
 struct ServerStep {
-    enum class Kind { kSend, kDrain, kReadLine, kClose };
+    enum class Kind { kSend, kDrain, kReadLine, kClose, kReset, kStream };
     Kind kind;
     std::string bytes;
+    int pause_ms = 0;
 };
 
 inline ServerStep send_bytes(std::string bytes) { return {ServerStep::Kind::kSend, std::move(bytes)}; }
@@ -41,6 +43,13 @@ inline ServerStep send_bytes(std::string bytes) { return {ServerStep::Kind::kSen
 inline ServerStep drain() { return {ServerStep::Kind::kDrain, {}}; }
 inline ServerStep read_line() { return {ServerStep::Kind::kReadLine, {}}; }
 inline ServerStep close_connection() { return {ServerStep::Kind::kClose, {}}; }
+// Closes with a reset (RST) instead of the orderly end.
+inline ServerStep reset_connection() { return {ServerStep::Kind::kReset, {}}; }
+// Sends `bytes` again and again, pausing `pause_ms` between sends (0: as
+// fast as the client takes them), until the test ends.
+inline ServerStep stream_forever(std::string bytes, int pause_ms) {
+    return {ServerStep::Kind::kStream, std::move(bytes), pause_ms};
+}
 
 // Pieces sent one after the other, each landing in its own receive.
 inline std::vector<ServerStep> pieces(const std::vector<std::string>& parts) {
@@ -76,6 +85,12 @@ public:
 
     // The client's socket, which drain() watches.
     void watch_client(int fd) { client_fd_ = fd; }
+
+    // Lines the client has sent so far, without waiting for the script.
+    std::vector<std::string> heard() {
+        std::lock_guard lock(mutex_);
+        return lines_;
+    }
 
     // Lines the client sent (without their line feeds), once the script ran.
     std::vector<std::string> lines() {
@@ -125,8 +140,24 @@ private:
         case ServerStep::Kind::kReadLine:
             return receive_line(fd);
         case ServerStep::Kind::kClose:
+        case ServerStep::Kind::kReset:
+            if (step.kind == ServerStep::Kind::kReset) {
+                const linger abrupt{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+            }
             ::close(fd);
             fd = -1;
+            return false;
+        case ServerStep::Kind::kStream:
+            while (!stopping()) {
+                pollfd entry{fd, POLLOUT, 0};
+                if (::poll(&entry, 1, 10) <= 0) continue;
+                if (::send(fd, step.bytes.data(), step.bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                    errno != EAGAIN) {
+                    return false;
+                }
+                if (step.pause_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
+            }
             return false;
         }
         return false;

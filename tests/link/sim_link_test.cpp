@@ -27,6 +27,7 @@ protected:
         std::vector<std::string> args{"--points", std::to_string(kPoints)};
         if (!faults.empty()) args.insert(args.end(), {"--fault", faults});
         sim_ = std::make_unique<SimProcess>(args);
+        restart_safety_limit();
         EXPECT_TRUE(sim_->ok()) << sim_->error();
         settings.tcp_port = static_cast<uint16_t>(sim_->tcp_port());
         return open_capture_link(ctx);
@@ -64,10 +65,8 @@ protected:
         ASSERT_EQ(command("OFV"), 0);
         std::vector<uint8_t> buffer(1000);
         const int32_t count = read_block_into(ctx, settings.gpib_address, buffer);
-        ASSERT_EQ(count, static_cast<int32_t>(data.size() + line_end.size()));
-        std::vector<uint8_t> wanted = data;
-        wanted.insert(wanted.end(), line_end.begin(), line_end.end());
-        EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + count), wanted);
+        ASSERT_EQ(count, static_cast<int32_t>(data.size()));
+        EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + count), data);
         EXPECT_TRUE(host.messages.empty());
     }
 
@@ -76,8 +75,11 @@ protected:
 };
 
 TEST_F(SimLink, ConversationUnderEachHarmlessFault) {
-    for (const char* fault : {"", "leading-zeros", "byte-by-byte", "split-header", "text-before-block",
-                              "split-header,byte-by-byte,leading-zeros,text-before-block"}) {
+    // An analyser that adds a second line to each reply: that line is never
+    // taken for the answer to the next command.
+    for (const char* fault : {"", "leading-zeros", "byte-by-byte", "split-header", "text-before-block", "two-lines",
+                              "split-header,byte-by-byte,leading-zeros,text-before-block",
+                              "split-header,leading-zeros,text-before-block,two-lines"}) {
         SCOPED_TRACE(fault);
         ASSERT_EQ(start(fault), 0);
         converse();
@@ -108,40 +110,20 @@ TEST_F(SimLink, CrLfStaysInTheText) {
     converse("\r\n");
 }
 
-TEST_F(SimLink, TwoLinesInOneSendAreBothDelivered) {
-    ASSERT_EQ(start("two-lines"), 0);
-    ASSERT_EQ(command("OID"), 0);
-    EXPECT_EQ(reply_line(), expected_line("OID"));
-    EXPECT_EQ(reply_line(), sim::kSecondLine);
-    ASSERT_EQ(command("DATCOL?"), 0);
-    EXPECT_EQ(reply_line(), expected_line("DATCOL?"));
-    EXPECT_EQ(reply_line(), sim::kSecondLine);
-}
-
-TEST_F(SimLink, IndefiniteAndZeroLengthBlocksFailAsBlocksAndReadAsLines) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"indefinite-block", "#0"},
-        {"zero-length-block", "#10"},
-    };
-    for (const auto& [fault, start_of_line] : cases) {
+TEST_F(SimLink, IndefiniteAndZeroLengthBlocksFailEveryBlockRead) {
+    for (const char* fault : {"indefinite-block", "zero-length-block"}) {
         SCOPED_TRACE(fault);
         ASSERT_EQ(start(fault), 0);
         ASSERT_EQ(command("OFV"), 0);
         std::vector<uint8_t> block;
         EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
         EXPECT_EQ(block.capacity(), 0u);
-        close_link(ctx);
-
-        // The block-or-line reader takes the same reply as a plain line.
-        ASSERT_EQ(open_capture_link(ctx), 0);
         ASSERT_EQ(command("OFV"), 0);
         std::vector<uint8_t> buffer(1000);
-        const int32_t count = read_block_into(ctx, settings.gpib_address, buffer);
-        ASSERT_GT(count, 3);
-        const std::string line(buffer.begin(), buffer.begin() + count);
-        EXPECT_EQ(line.rfind(start_of_line, 0), 0u) << line;
-        EXPECT_EQ(line.back(), '\n');
-        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(read_block_into(ctx, settings.gpib_address, buffer), -1);
+        const std::string not_a_block = socket_report_text(kOpInputingString, kErrorNotABlock);
+        EXPECT_EQ(host.messages, (std::vector<std::string>{not_a_block, not_a_block}));
+        host.messages.clear();
         close_link(ctx);
     }
 }

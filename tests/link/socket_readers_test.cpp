@@ -14,8 +14,8 @@ using namespace std::string_literals;
 struct ReaderCase {
     const char* name;
     std::vector<std::string> parts;
-    int32_t count;       // what the command layer returns
-    std::string data;    // the bytes it delivers
+    std::string data;    // the block's data; empty when the read must fail
+    int32_t error = 0;   // the error code of the report a failure shows
 };
 
 std::string text_of(const std::vector<uint8_t>& bytes, std::size_t n) {
@@ -28,42 +28,80 @@ protected:
         server_ = std::make_unique<LoopbackServer>(pieces(parts));
         ASSERT_EQ(connect_to(*server_), 0);
     }
+
+    void end_case() {
+        close_link(ctx);
+        server_.reset();
+        host.messages.clear();
+    }
+
     std::unique_ptr<LoopbackServer> server_;
 };
 
-TEST_F(SocketReaders, NewBlockReplies) {
+// Both block readers take the same replies: a new block and the caller's
+// buffer hold the same data, and refuse the same replies with the same report.
+TEST_F(SocketReaders, BlockReplies) {
+    const std::string not_a_block = socket_report_text(kOpInputingString, kErrorNotABlock);
     const ReaderCase cases[] = {
-        {"block and line feed in one receive", {"#15hello\n"}, 5, "hello"},
-        {"leading zeros", {"\0\0\0#15hello\n"s}, 5, "hello"},
-        {"a receive of zeros only", {"\0\0"s, "#15hello\n"}, 5, "hello"},
-        {"zeros inside the data are data", {"#15", "\0\0abc"s, "\n"}, 5, "\0\0abc"s},
-        {"text before the #", {"OK;#15hello\n"}, 5, "hello"},
-        {"# alone", {"#", "15hello\n"}, 5, "hello"},
-        {"header split in its digits", {"#2", "1", "0abcdefghij\n"}, 10, "abcdefghij"},
-        {"data end at a receive boundary", {"#15hello", "\n"}, 5, "hello"},
-        {"data split, trailer later", {"#15he", "llo", "xyz", "\n"}, 5, "hello"},
-        {"bytes between data and line feed", {"#15helloXYZ\n"}, 5, "hello"},
-        {"byte by byte", {"#", "1", "3", "a", "b", "c", "\n"}, 3, "abc"},
-        {"indefinite form", {"#0hello\n"}, -1, ""},
-        {"length of zero", {"#10\n"}, -1, ""},
-        {"non-digit in the length", {"#2a5hello\n"}, -1, ""},
-        {"no # in 512 bytes", {std::string(300, 'x'), std::string(300, 'y')}, -1, ""},
+        {"block and line feed in one receive", {"#15hello\n"}, "hello"},
+        {"leading zeros", {"\0\0\0#15hello\n"s}, "hello"},
+        {"a receive of zeros only", {"\0\0"s, "#15hello\n"}, "hello"},
+        {"zeros inside the data are data", {"#15", "\0\0abc"s, "\n"}, "\0\0abc"s},
+        {"text before the #", {"OK;#15hello\n"}, "hello"},
+        {"# alone", {"#", "15hello\n"}, "hello"},
+        {"header split in its digits", {"#2", "1", "0abcdefghij\n"}, "abcdefghij"},
+        {"data end at a receive boundary", {"#15hello", "\n"}, "hello"},
+        {"data split, trailer later", {"#15he", "llo", "xyz", "\n"}, "hello"},
+        {"bytes between data and line feed", {"#15helloXYZ\n"}, "hello"},
+        {"a # in the trailer is trailer", {"#15hello#13abc\n"}, "hello"},
+        {"bytes after the line feed are dropped", {"#13abc\n+0,\"No error\"\n"}, "abc"},
+        {"byte by byte", {"#", "1", "3", "a", "b", "c", "\n"}, "abc"},
+        {"an error line", {"-113,\"Undefined header\"\n"}, "", kErrorNotABlock},
+        {"a line split before its end", {"1,2", ",3\n"}, "", kErrorNotABlock},
+        {"a line before a block", {"+0\n#13abc\n"}, "", kErrorNotABlock},
+        {"indefinite form", {"#0hello\n"}, "", kErrorNotABlock},
+        {"length of zero", {"#10\n"}, "", kErrorNotABlock},
+        {"letter for the digit count", {"#A5hello\n"}, "", kErrorNotABlock},
+        {"non-digit in the length", {"#2a5hello\n"}, "", kErrorNotABlock},
+        {"split bad header", {"#", "1", "x\n"}, "", kErrorNotABlock},
+        {"no # in 512 bytes", {std::string(300, 'x'), std::string(300, 'y')}, "", kErrorNotABlock},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
+        const int32_t length = c.error == 0 ? static_cast<int32_t>(c.data.size()) : -1;
+        const std::vector<std::string> report =
+            c.error == 0 ? std::vector<std::string>{} : std::vector<std::string>{not_a_block};
+
         serve(c.parts);
         std::vector<uint8_t> block;
-        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), c.count);
-        if (c.count > 0) {
+        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), length);
+        if (length > 0) {
             EXPECT_EQ(text_of(block, block.size()), c.data);
             EXPECT_GE(block.capacity(), block.size() + 16);
         } else {
             EXPECT_EQ(block.capacity(), 0u);
         }
-        EXPECT_TRUE(host.messages.empty());
-        close_link(ctx);
-        server_.reset();
+        EXPECT_EQ(host.messages, report);
+        end_case();
+
+        serve(c.parts);
+        std::vector<uint8_t> buffer(32, 0xEE);
+        EXPECT_EQ(read_block_into(ctx, settings.gpib_address, buffer), length);
+        if (length > 0) {
+            EXPECT_EQ(text_of(buffer, c.data.size()), c.data);
+        }
+        EXPECT_EQ(host.messages, report);
+        end_case();
     }
+}
+
+TEST_F(SocketReaders, ABlockLongerThanTheCallersBufferFails) {
+    serve({"#240" + std::string(40, 'z') + "\n"});
+    std::vector<uint8_t> buffer(32);
+    EXPECT_EQ(read_block_into(ctx, settings.gpib_address, buffer), -1);
+    EXPECT_EQ(host.messages, std::vector<std::string>{socket_report_text(kOpInputingString, kErrorBlockTooLong)});
+    EXPECT_EQ(host.messages[0].substr(0, host.messages[0].find("\nEnsure")),
+              "TCP/IP error while inputing a string\nBlock longer than the reply buffer");
 }
 
 TEST_F(SocketReaders, LargeBlockOverManyReceives) {
@@ -76,7 +114,7 @@ TEST_F(SocketReaders, LargeBlockOverManyReceives) {
 }
 
 TEST_F(SocketReaders, ARecycledBlockKeepsItsStorageAndHoldsOnlyTheNewData) {
-    serve({"#210abcdefghij\n#13xyz\n#1"});
+    serve({"#210abcdefghij\n", "#13xyz\n"});
     std::vector<uint8_t> block;
     ASSERT_EQ(ibnyinput(ctx, settings.gpib_address, block), 10);
     const uint8_t* storage = block.data();
@@ -88,37 +126,6 @@ TEST_F(SocketReaders, ARecycledBlockKeepsItsStorageAndHoldsOnlyTheNewData) {
     abort_after_pumps(host.pumps + 3);
     EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
     EXPECT_EQ(block.capacity(), 0u);
-}
-
-TEST_F(SocketReaders, BlockOrLineReplies) {
-    const ReaderCase cases[] = {
-        {"block with its line feed counted", {"#15hello\n"}, 6, "hello\n"},
-        {"plain line", {"1,2,3\n"}, 6, "1,2,3\n"},
-        {"leading zeros", {"\0\0#15hello\n"s}, 6, "hello\n"},
-        {"text before the # is dropped", {"OK;#15hello\n"}, 6, "hello\n"},
-        {"# alone", {"#", "15hello\n"}, 6, "hello\n"},
-        {"header split in its digits", {"#1", "5", "hello\n"}, 6, "hello\n"},
-        {"data end at a receive boundary", {"#15hello", "\n"}, 6, "hello\n"},
-        {"data split", {"#15he", "llo\n"}, 6, "hello\n"},
-        {"trailer counted up to the line feed", {"#15helloXY\n"}, 8, "helloXY\n"},
-        {"a # in the trailer is trailer", {"#15hello#13abc\n"}, 12, "hello#13abc\n"},
-        {"indefinite form is a plain line", {"#0\n"}, 3, "#0\n"},
-        {"zero length is a plain line", {"#10\n"}, 4, "#10\n"},
-        {"split bad header goes on as a line", {"#", "1", "x\n"}, 4, "#1x\n"},
-        {"block longer than the buffer fails", {"#240" + std::string(40, 'z') + "\n"}, -1, ""},
-    };
-    for (const ReaderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        serve(c.parts);
-        std::vector<uint8_t> buffer(32, 0xEE);
-        const int32_t count = read_block_into(ctx, settings.gpib_address, buffer);
-        EXPECT_EQ(count, c.count);
-        if (count > 0) {
-            EXPECT_EQ(text_of(buffer, static_cast<std::size_t>(count)), c.data);
-        }
-        close_link(ctx);
-        server_.reset();
-    }
 }
 
 TEST_F(SocketReaders, ReplyLines) {
@@ -148,23 +155,20 @@ TEST_F(SocketReaders, ReplyLines) {
     }
 }
 
-TEST_F(SocketReaders, BytesAfterAReplyAreKeptForTheNextRead) {
-    // Two lines in one send, and a block with the next reply behind it.
-    serve({"ONE\nTWO\r\n", "#15hello\n\0NEXT\n#13abc\nEND\n"s});
-    std::vector<char> line(64);
+TEST_F(SocketReaders, BytesLeftFromAnEarlierReplyAreDroppedBeforeTheNextCommand) {
+    // A four-byte line buffer leaves the second line waiting in the socket;
+    // the next command's reply is the block, not that line.
+    LoopbackServer server({send_bytes("ONE\nTWO\r\n"), drain(), read_line(), send_bytes("#13abc\n")});
+    ASSERT_EQ(connect_to(server), 0);
+    std::vector<char> line(4);
     EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), 3);
     EXPECT_STREQ(line.data(), "ONE");
-    EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), 4);
-    EXPECT_STREQ(line.data(), "TWO\r");
+    ASSERT_EQ(send_command(ctx, settings.gpib_address, "OFV"), 0);
     std::vector<uint8_t> block;
-    EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), 5);
-    EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), 4);
-    EXPECT_STREQ(line.data(), "NEXT");
-    std::vector<uint8_t> buffer(16);
-    EXPECT_EQ(read_block_into(ctx, settings.gpib_address, buffer), 4);
-    EXPECT_EQ(text_of(buffer, 4), "abc\n");
-    EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), 3);
-    EXPECT_STREQ(line.data(), "END");
+    EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), 3);
+    EXPECT_EQ(text_of(block, block.size()), "abc");
+    EXPECT_EQ(server.lines(), std::vector<std::string>{"OFV"});
+    EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace

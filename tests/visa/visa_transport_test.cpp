@@ -63,12 +63,15 @@ TEST_F(VisaTransport, CommandsRepliesAndBlocksOverVxi11) {
     EXPECT_EQ(read_block_into(ctx, 6, buffer), length);
     EXPECT_TRUE(std::equal(buffer.begin(), buffer.begin() + length, block.begin()));
     ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
+    EXPECT_TRUE(host.messages.empty());
     std::vector<uint8_t> small(16);
     EXPECT_EQ(read_block_into(ctx, 6, small), -1);
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "VXI-11 error while inputing a string\nBlock longer than the reply buffer\nEnsure that:\n"
+                                 "(1) The Ethernet cable is connected\n(2) The Ethernet address is set correctly"});
 
     close_link(ctx);
     EXPECT_EQ(link.visa_session_open, 0);
-    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(VisaTransport, EveryCaptureKindsDataComesBackOverVxi11) {
@@ -100,6 +103,17 @@ TEST_F(VisaTransport, EscapeDuringAReadTerminatesTheJob) {
                                  "VXI-11 error while inputing a string\nTerminated from keyboard\nEnsure that:\n"
                                  "(1) The Ethernet cable is connected\n(2) The Ethernet address is set correctly"});
     EXPECT_EQ(host.beeps, 1);
+    close_link(ctx);
+}
+
+TEST_F(VisaTransport, ALostInstrumentFailsTheTransferWithAReport) {
+    test::SimProcess sim({"--vxi11"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    ASSERT_EQ(open_capture_link(ctx), 0);
+    sim.stop();
+    EXPECT_EQ(send_command(ctx, 6, "OID"), 1);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind("VXI-11 error while outputing a string\n", 0), 0u) << host.messages[0];
     close_link(ctx);
 }
 
