@@ -204,8 +204,10 @@ TEST_F(CliConvert, FailuresExitOneAndKeepTheOldFile) {
 // Bitmaps with the long (V4, V5) headers save as JPG too, and only the
 // program's own messages reach stderr, also from damaged embedded images.
 TEST_F(CliConvert, LongHeaderBitmapsSaveAsJpg) {
-    const std::filesystem::path corpus = test::shared_dir() / "corpus" / "images" / "bmp";
-    if (!std::filesystem::exists(corpus / "pal8v4.bmp")) GTEST_SKIP() << "no corpus";
+    std::filesystem::path images;
+    test::require_corpus("images", images);
+    if (images.empty()) return;
+    const std::filesystem::path corpus = images / "bmp";
     for (const char* name : {"pal8v4.bmp", "pal8v5.bmp", "hopper.bmp", "V5_24_Bit.bmp"}) {
         SCOPED_TRACE(name);
         const ProcessResult r = runner.cli({"convert", (corpus / name).string(), runner.path("out.jpg")});
@@ -213,13 +215,13 @@ TEST_F(CliConvert, LongHeaderBitmapsSaveAsJpg) {
         EXPECT_EQ(r.err, "");
         EXPECT_FALSE(image("out.jpg").isNull());
     }
-    write_file(runner.dir / "bad.png", read_file(test::shared_dir() / "corpus" / "images" / "png" / "badcrc.png"));
+    write_file(runner.dir / "bad.png", read_file(images / "png" / "badcrc.png"));
     const ProcessResult bad = convert({"bad.png", "out.bmp"});
     EXPECT_EQ(bad.exit_code, 1);
     EXPECT_EQ(bad.err, "Corrupt PNG File\n");
     // A metafile whose embedded PNG is damaged: the picture lacks it, and
     // libpng says nothing of it.
-    const std::filesystem::path emf = test::shared_dir() / "corpus" / "images" / "emf" / "bad_corrupted_2014-12-07-160856.emf";
+    const std::filesystem::path emf = images / "emf" / "bad_corrupted_2014-12-07-160856.emf";
     const ProcessResult embedded = runner.cli({"convert", emf.string(), runner.path("out.bmp")});
     EXPECT_EQ(embedded.err.find("libpng"), std::string::npos) << embedded.err;
 }

@@ -53,6 +53,11 @@ TEST(EmfPlayer, RoundTripGivesTheSameDrawingCalls) {
     // The player keeps the file's mapping to itself; the target's is untouched.
     std::vector<std::string> expected = direct.calls;
     std::erase_if(expected, [](const std::string& c) { return c.rfind("map_mode", 0) == 0; });
+    // One-pixel pens are stored as cosmetic ones (width 0), which draw alike.
+    for (std::string& c : expected) {
+        if (const std::size_t at = c.find(" width=1 "); c.rfind("create_pen", 0) == 0 && at != std::string::npos)
+            c.replace(at, 9, " width=0 ");
+    }
     EXPECT_EQ(played.calls, expected);
     EXPECT_EQ(played.images, direct.images);
 }
@@ -94,7 +99,7 @@ TEST(EmfPlayer, ReleasesObjectsTheFileLeavesSelected) {
     recorder.select_object(recorder.create_pen(PenStyle::solid, 1, kBlack));
     test::RecordingContext played;
     ASSERT_EQ(play_emf(recorder.finish(), played, {0, 0, 100, 100}), EmfStatus::ok);
-    EXPECT_EQ(played.calls, (std::vector<std::string>{"create_pen 1 style=0 width=1 colour=0,0,0", "select 1",
+    EXPECT_EQ(played.calls, (std::vector<std::string>{"create_pen 1 style=0 width=0 colour=0,0,0", "select 1",
                                                       "select stock7", "delete 1"}));
 }
 

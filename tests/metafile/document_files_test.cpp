@@ -19,6 +19,7 @@ namespace quelix {
 namespace {
 
 using test::read_file;
+using test::write_file;
 
 constexpr std::string_view kPlot = "IN;SP1;PU1000,1000;PD6000,1000,6000,8000,1000,1000;SP2;PU500,500;PD7000,9000;";
 
@@ -127,15 +128,18 @@ TEST_F(DocumentFilesTest, GraphicsSavedAsImagesAreTheRenderedDisplay) {
 
 TEST_F(DocumentFilesTest, TextDocumentAsMetafile) {
     show({'A', 'B', '\r', '\n'}, kCaptureTabular);
-    // WMF without a display metafile: an empty file and no message.
-    EXPECT_EQ(save_document_to(state, dir / "text.wmf"), 1);
-    EXPECT_TRUE(std::filesystem::exists(dir / "text.wmf"));
-    EXPECT_TRUE(read_file(dir / "text.wmf").empty());
-    EXPECT_TRUE(host.messages.empty());
-    // EMF is refused before any file exists.
-    EXPECT_EQ(save_document_to(state, dir / "text.emf"), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir / "text.emf"));
-    EXPECT_EQ(host.messages, std::vector<std::string>{"No active metafile to save"});
+    // No display metafile: every played format is refused before the file is
+    // touched, and a file already there keeps its bytes.
+    for (const char* name : {"text.wmf", "text.emf", "text.svg", "text.pdf"}) {
+        SCOPED_TRACE(name);
+        host.messages.clear();
+        EXPECT_EQ(save_document_to(state, dir / name), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir / name));
+        EXPECT_EQ(host.messages, std::vector<std::string>{"No active metafile to save"});
+    }
+    write_file(dir / "keep.wmf", {'k', 'e', 'e', 'p'});
+    EXPECT_EQ(save_document_to(state, dir / "keep.wmf"), 0);
+    EXPECT_EQ(read_file(dir / "keep.wmf"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
 }
 
 TEST_F(DocumentFilesTest, RefusedMetafilesLeaveNoDocument) {
