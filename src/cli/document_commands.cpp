@@ -142,7 +142,7 @@ int convert_files(CliRun& run, const CommandContext& context, const std::vector<
         if (!load_into(state, run.host, in, draw)) return kExitFailed;
     const uint16_t code = save_code_for(files.back().string());
     if (draw == DrawLoaded::by_caller &&
-        (state.document_type != kCaptureBitmap || code == kSaveEmf || code == kSaveWmf))
+        (state.document_type != kCaptureBitmap || plays_display_metafile(code)))
         display_document(state);
     const int saved = save_document_to(state, files.back());
 

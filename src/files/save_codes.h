@@ -28,6 +28,12 @@ enum SaveCode : uint16_t {
     kSavePdf = 41,
 };
 
+// Formats written by playing the display metafile: without one there is
+// nothing to write.
+constexpr bool plays_display_metafile(uint16_t code) {
+    return code == kSaveEmf || code == kSaveWmf || code == kSaveSvg || code == kSavePdf;
+}
+
 // Load converts these two into bitmaps (capture type 20).
 inline constexpr uint16_t kLoadPng = 27;
 inline constexpr uint16_t kLoadJpg = 29;

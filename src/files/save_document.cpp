@@ -56,8 +56,7 @@ int save_document_to(ProgramState& state, const std::filesystem::path& path) {
 int convert_and_write(ProgramState& state, const std::filesystem::path& path, uint16_t code) {
     // A metafile or vector format with no metafile to write, or text from a
     // picture, is refused before the file is touched.
-    const bool played = code == kSaveEmf || code == kSaveWmf || code == kSaveSvg || code == kSavePdf;
-    if (played && !has_display_metafile(state.display)) {
+    if (plays_display_metafile(code) && !has_display_metafile(state.display)) {
         report_failure(state.host, kNoMetafileMessage);
         return 0;
     }

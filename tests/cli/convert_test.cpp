@@ -98,6 +98,13 @@ TEST_F(CliConvert, BitmapIsDrawnForMetafileOutputsOnly) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_NE(runner.text(name).find(rows), std::string::npos);
     }
+    // SVG and PDF are played from the drawing too.
+    for (const char* name : {"shot.svg", "shot.pdf"}) {
+        SCOPED_TRACE(name);
+        const ProcessResult r = convert({"shot.bmp", name});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_GT(runner.text(name).size(), 1000u);
+    }
 }
 
 // Text in a loaded metafile is set in the system's fonts, which the tool
