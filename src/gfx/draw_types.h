@@ -107,6 +107,8 @@ struct FontSpec {
 // ExtTextOut options.
 inline constexpr uint32_t kTextOpaque = 2;
 inline constexpr uint32_t kTextClipped = 4;
+// The text holds glyph numbers of the font rather than characters.
+inline constexpr uint32_t kTextGlyphIndex = 0x10;
 
 // One ExtTextOut: text at a reference point placed by the text alignment,
 // with optional advances per character (logical units) and a rectangle that

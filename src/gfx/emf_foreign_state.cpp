@@ -14,6 +14,7 @@ namespace {
 
 constexpr uint32_t kRegionHeaderSize = 32;
 constexpr uint32_t kRegionRectSize = 16;
+constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 
 Xform xform_at(const RecordView& r, std::size_t offset) {
     return {r.f32(offset), r.f32(offset + 4), r.f32(offset + 8), r.f32(offset + 12), r.f32(offset + 16),
@@ -222,8 +223,25 @@ bool check_pattern_brush(const RecordView& r, const EmfHeader& h) {
     return valid_index(r.u32(8), h) && r.holds_bitmap(16);
 }
 
+// A one-bit bitmap's header with the colour table a monochrome brush
+// paints in: 0 bits in the text colour, 1 bits in the background colour.
+// `info` is an info header (40 bytes or more) of such a bitmap.
+std::vector<uint8_t> mono_brush_info(std::span<const uint8_t> info, const PlayState& state) {
+    const std::size_t header = std::clamp<std::size_t>(get_le32(info.data()), kInfoHeaderSize, info.size());
+    std::vector<uint8_t> out(info.begin(), info.begin() + static_cast<std::ptrdiff_t>(header));
+    put_le32(out.data(), static_cast<uint32_t>(header));
+    put_le32(out.data() + 32, 2);  // colours used
+    for (const Colour c : {state.text_colour, state.bk_colour}) out.insert(out.end(), {c.b, c.g, c.r, 0});
+    return out;
+}
+
 void play_pattern_brush(Player& p, const RecordView& r) {
-    const ObjectId id = p.dc_.create_pattern_brush(r.part(16, 20), r.part(24, 28));
+    const std::span<const uint8_t> info = r.part(16, 20), bits = r.part(24, 28);
+    constexpr uint16_t kOneBit = 1;
+    const bool mono = r.type == kCreateMonoBrush && get_le32(info.data()) >= kInfoHeaderSize &&
+                      get_le16(info.data() + 14) == kOneBit;
+    const ObjectId id = mono ? p.dc_.create_pattern_brush(mono_brush_info(info, p.state_), bits)
+                             : p.dc_.create_pattern_brush(info, bits);
     p.replace_object(r.u32(8), id, ObjectKind::brush);
 }
 

@@ -8,11 +8,11 @@
 namespace quelix::emf {
 namespace {
 
-// ExtTextOut options beyond opaque and clipped.
-constexpr uint32_t kGlyphIndex = 0x0010;
+// ExtTextOut options beyond those of TextRun.
 constexpr uint32_t kNoRect = 0x0100;
 constexpr uint32_t kSmallChars = 0x0200;
 constexpr uint32_t kPdy = 0x2000;
+constexpr uint32_t kRunOptions = kTextOpaque | kTextClipped | kTextGlyphIndex;
 
 // EmrText inside EXTTEXTOUTW/A.
 constexpr std::size_t kReference = 36, kChars = 44, kOffString = 48, kOptions = 52, kRectangle = 56, kOffDx = 72;
@@ -34,7 +34,7 @@ bool check_ext_text_out(const RecordView& r, const EmfHeader&) {
     const uint64_t char_size = r.type == kExtTextOutW ? 2 : 1;
     if (!r.holds(r.u32(kOffString), chars * char_size)) return false;
     // Glyph indexes are numbers, not characters; text must be whole UTF-16.
-    if (r.type == kExtTextOutW && (r.u32(kOptions) & kGlyphIndex) == 0 &&
+    if (r.type == kExtTextOutW && (r.u32(kOptions) & kTextGlyphIndex) == 0 &&
         !valid_utf16(r.data.subspan(r.u32(kOffString), chars * 2)))
         return false;
     const uint64_t dx_size = chars * 4 * ((r.u32(kOptions) & kPdy) != 0 ? 2 : 1);
@@ -64,15 +64,13 @@ void draw_run(Player& p, TextRun run) {
 
 void play_ext_text_out(Player& p, const RecordView& r) {
     const uint32_t options = r.u32(kOptions);
-    // Glyph indexes name shapes of one particular font file, not characters.
-    if ((options & kGlyphIndex) != 0) return;
     const uint32_t chars = r.u32(kChars);
     TextRun run;
     run.origin = p.map(r.point(kReference));
     const std::span<const uint8_t> text = r.data.subspan(r.u32(kOffString));
     if (r.type == kExtTextOutW) append_wide(run.text, text.first(std::size_t{chars} * 2));
     else append_narrow(run.text, text.first(chars));
-    run.options = options & (kTextOpaque | kTextClipped);
+    run.options = options & kRunOptions;
     run.rect = target_rect(p, r.rect(kRectangle));
     if (const uint32_t off_dx = r.u32(kOffDx); off_dx != 0) {
         const uint32_t step = (options & kPdy) != 0 ? 8 : 4;
@@ -94,15 +92,14 @@ bool check_small_text_out(const RecordView& r, const EmfHeader&) {
 
 void play_small_text_out(Player& p, const RecordView& r) {
     const uint32_t options = r.u32(20), chars = r.u32(16);
-    if ((options & kGlyphIndex) != 0) return;
     TextRun run;
     run.origin = p.map(r.point(8));
     const std::span<const uint8_t> text = r.data.subspan(small_text_offset(r));
     if ((options & kSmallChars) != 0) append_narrow(run.text, text.first(chars));
     else append_wide(run.text, text.first(std::size_t{chars} * 2));
-    run.options = options & (kTextOpaque | kTextClipped);
+    run.options = options & kRunOptions;
     if ((options & kNoRect) == 0) run.rect = target_rect(p, r.rect(kSmallFixed));
-    else run.options = 0;
+    else run.options &= kTextGlyphIndex;
     draw_run(p, std::move(run));
 }
 

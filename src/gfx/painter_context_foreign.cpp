@@ -7,8 +7,10 @@
 #include "gfx/dib_image.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPaintEngine>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +70,29 @@ QImage premultiplied_image(std::span<const uint8_t> info, std::span<const uint8_
         std::memcpy(image.scanLine(y), bits.data() + row * width * 4, static_cast<std::size_t>(width) * 4);
     }
     return image;
+}
+
+QList<quint32> glyph_numbers(const std::u16string& text) {
+    QList<quint32> numbers;
+    for (const char16_t c : text) numbers.push_back(c);
+    return numbers;
+}
+
+// Glyphs of the font by number, one after another from `start`.
+QGlyphRun placed_glyphs(const QRawFont& raw_font, const QFont& font, const QList<quint32>& numbers,
+                        const std::vector<double>& advances, QPointF start) {
+    QList<QPointF> positions;
+    for (std::size_t i = 0; i < advances.size(); ++i) {
+        positions.push_back(start);
+        start.rx() += advances[i];
+    }
+    QGlyphRun run;
+    run.setRawFont(raw_font);
+    run.setGlyphIndexes(numbers);
+    run.setPositions(positions);
+    run.setUnderline(font.underline());
+    run.setStrikeOut(font.strikeOut());
+    return run;
 }
 
 }  // namespace
@@ -149,6 +174,10 @@ void PainterContext::text_out(const TextRun& run) {
     font.setStrikeOut(wanted_font.strike_out);
     const QFontMetricsF metrics(font);
     const QString text = QString::fromStdU16String(run.text);
+    const bool glyphs = (run.options & kTextGlyphIndex) != 0;
+    const QRawFont raw_font = glyphs ? QRawFont::fromFont(font) : QRawFont();
+    const QList<quint32> glyph_indexes = glyphs ? glyph_numbers(run.text) : QList<quint32>();
+    const QList<QPointF> glyph_advances = glyphs ? raw_font.advancesForGlyphIndexes(glyph_indexes) : QList<QPointF>();
 
     const bool update_cp = (text_align_ & kTextAlignUpdateCp) != 0;
     const QPointF reference = device_f(update_cp ? position_ : run.origin);
@@ -156,7 +185,9 @@ void PainterContext::text_out(const TextRun& run) {
     double total = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto index = static_cast<std::size_t>(i);
-        const double advance = index < run.dx.size() ? run.dx[index] * scale_x : metrics.horizontalAdvance(text.at(i));
+        const double own = glyphs ? (i < glyph_advances.size() ? glyph_advances[i].x() : 0.0)
+                                  : metrics.horizontalAdvance(text.at(i));
+        const double advance = index < run.dx.size() ? run.dx[index] * scale_x : own;
         advances.push_back(advance);
         total += advance;
     }
@@ -176,7 +207,9 @@ void PainterContext::text_out(const TextRun& run) {
         painter_.fillRect(QRectF(x0, baseline - metrics.ascent(), total, metrics.height()), qcolour(bk_colour_));
     painter_.setFont(font);
     painter_.setPen(qcolour(text_colour_));
-    if (run.dx.empty()) {
+    if (glyphs) {
+        painter_.drawGlyphRun({}, placed_glyphs(raw_font, font, glyph_indexes, advances, {x0, baseline}));
+    } else if (run.dx.empty()) {
         painter_.drawText(QPointF(x0, baseline), text);
     } else {
         double x = x0;

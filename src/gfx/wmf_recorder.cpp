@@ -227,6 +227,8 @@ void WmfRecorder::poly_polygon(std::span<const Point> points, std::span<const ui
 }
 
 void WmfRecorder::text_out(const TextRun& run) {
+    // Glyph numbers do not fit the format's 8-bit text.
+    if ((run.options & kTextGlyphIndex) != 0) return;
     const std::vector<uint8_t> text = narrow(run.text);
     if (text.empty() || text.size() > 0x7FFF) return;
     std::vector<uint8_t> data;
