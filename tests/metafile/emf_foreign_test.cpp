@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+#include <string_view>
 #include <tuple>
 
 namespace quelix {
@@ -179,6 +182,112 @@ TEST(EmfForeignTest, RegionClipAndFilledRegion) {
     EXPECT_EQ(at(image, 75, 75), kWhitePixel);
 }
 
+// A region of rectangles (device units) for ExtSelectClipRgn.
+std::vector<uint8_t> region_data(std::initializer_list<std::array<uint32_t, 4>> rects) {
+    std::vector<uint8_t> out;
+    for (const uint32_t v : {32u, 1u, static_cast<uint32_t>(rects.size()), static_cast<uint32_t>(rects.size() * 16), 0u,
+                             0u, 100u, 100u})
+        test::put32(out, v);
+    for (const auto& rect : rects)
+        for (const uint32_t v : rect) test::put32(out, v);
+    return out;
+}
+
+void select_clip_region(EmfBuilder& emf, uint32_t mode, std::initializer_list<std::array<uint32_t, 4>> rects) {
+    const std::vector<uint8_t> region = region_data(rects);
+    emf.add(emf::kExtSelectClipRgn, {static_cast<uint32_t>(region.size()), mode}, region);
+}
+
+TEST(EmfForeignTest, ClippedShapesInkOnlyInsideTheirClip) {
+    struct Case {
+        const char* what;
+        void (*clip)(EmfBuilder&);
+        std::vector<std::pair<int, int>> inside, outside;
+    };
+    const Case cases[] = {
+        {"two intersections keep their overlap",
+         [](EmfBuilder& e) {
+             e.add(emf::kIntersectClipRect, {0, 0, 50, 100}).add(emf::kIntersectClipRect, {0, 50, 100, 100});
+         },
+         {{25, 75}},
+         {{25, 25}, {75, 75}}},
+        {"two exclusions leave the rest",
+         [](EmfBuilder& e) {
+             e.add(emf::kExcludeClipRect, {0, 0, 50, 100}).add(emf::kExcludeClipRect, {0, 50, 100, 100});
+         },
+         {{75, 25}},
+         {{25, 25}, {25, 75}, {75, 75}}},
+        {"an offset clip moves",
+         [](EmfBuilder& e) { e.add(emf::kIntersectClipRect, {0, 0, 40, 40}).add(emf::kOffsetClipRgn, {50, 50}); },
+         {{75, 75}},
+         {{20, 20}, {95, 95}}},
+        {"a region ANDed with a rectangle",
+         [](EmfBuilder& e) {
+             e.add(emf::kIntersectClipRect, {0, 0, 50, 100});
+             select_clip_region(e, 1, {{0, 0, 100, 20}, {0, 80, 100, 100}});
+         },
+         {{25, 10}, {25, 90}},
+         {{75, 10}, {25, 50}}},
+        {"a region ORed",
+         [](EmfBuilder& e) {
+             e.add(emf::kIntersectClipRect, {0, 0, 50, 50});
+             select_clip_region(e, 2, {{50, 50, 100, 100}});
+         },
+         {{25, 25}, {75, 75}},
+         {{75, 25}, {25, 75}}},
+        {"a region XORed",
+         [](EmfBuilder& e) {
+             e.add(emf::kIntersectClipRect, {0, 0, 60, 100});
+             select_clip_region(e, 3, {{40, 0, 100, 100}});
+         },
+         {{20, 50}, {80, 50}},
+         {{50, 50}}},
+        {"a region taken away",
+         [](EmfBuilder& e) {
+             e.add(emf::kIntersectClipRect, {0, 0, 100, 50});
+             select_clip_region(e, 4, {{0, 0, 50, 100}});
+         },
+         {{75, 25}},
+         {{25, 25}, {75, 75}}},
+        {"a region copied over the clip",
+         [](EmfBuilder& e) {
+             e.add(emf::kIntersectClipRect, {0, 0, 50, 50});
+             select_clip_region(e, 5, {{50, 50, 100, 100}});
+         },
+         {{75, 75}},
+         {{25, 25}}},
+        {"the clip rectangle in the world transform of its record",
+         [](EmfBuilder& e) {
+             e.add(emf::kSetWorldTransform, {f32(2), f32(0), f32(0), f32(2), f32(0), f32(0)})
+                 .add(emf::kIntersectClipRect, {25, 25, 50, 50})
+                 .add(emf::kModifyWorldTransform, {f32(1), f32(0), f32(0), f32(1), f32(0), f32(0), 1});
+         },
+         {{75, 75}},
+         {{40, 40}, {25, 75}}},
+        {"a triangular clip path",
+         [](EmfBuilder& e) {
+             e.add(emf::kBeginPath, {})
+                 .add(emf::kMoveToEx, {0, 0})
+                 .add(emf::kLineTo, {100, 0})
+                 .add(emf::kLineTo, {0, 100})
+                 .add(emf::kCloseFigure, {})
+                 .add(emf::kEndPath, {})
+                 .add(emf::kSelectClipPath, {1});
+         },
+         {{20, 20}},
+         {{80, 80}, {60, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmfBuilder emf = red_fill();
+        c.clip(emf);
+        emf.add(emf::kRectangle, {0, 0, 100, 100});
+        const QImage image = render_emf(emf.finish(), 100, 100);
+        for (const auto& [x, y] : c.inside) EXPECT_EQ(at(image, x, y), kRedPixel) << x << "," << y;
+        for (const auto& [x, y] : c.outside) EXPECT_EQ(at(image, x, y), kWhitePixel) << x << "," << y;
+    }
+}
+
 TEST(EmfForeignTest, HatchedBrushAndWidePen) {
     EmfBuilder emf(100, 100);
     emf.add(emf::kSetBkMode, {1})
@@ -227,6 +336,133 @@ TEST(EmfForeignTest, TextInTheFileFont) {
         for (int x = 0; x < 200; ++x) ink += at(image, x, y) != kWhitePixel;
     EXPECT_GT(ink, 100);
     for (int x = 0; x < 200; ++x) EXPECT_EQ(at(image, x, 80), kWhitePixel) << x;  // below the baseline
+}
+
+// A 2 x 2 checkerboard as a DIB: one bit per pixel with a colour table of
+// `zero` and `one`, or 24 bits per pixel of the same colours.
+std::vector<uint8_t> checkerboard_dib(uint16_t bits_per_pixel, QRgb zero, QRgb one) {
+    std::vector<uint8_t> info(40, 0);
+    put_le32(info.data(), 40);
+    put_le32(info.data() + 4, 2);
+    put_le32(info.data() + 8, 2);
+    put_le16(info.data() + 12, 1);
+    put_le16(info.data() + 14, bits_per_pixel);
+    const auto bgr = [](QRgb c) { return std::vector<uint8_t>{static_cast<uint8_t>(qBlue(c)), static_cast<uint8_t>(qGreen(c)),
+                                                              static_cast<uint8_t>(qRed(c))}; };
+    std::vector<uint8_t> bits;
+    if (bits_per_pixel == 1) {
+        for (const QRgb c : {zero, one}) {
+            const std::vector<uint8_t> entry = bgr(c);
+            info.insert(info.end(), entry.begin(), entry.end());
+            info.push_back(0);
+        }
+        bits = {0x40, 0, 0, 0, 0x80, 0, 0, 0};  // rows 01 and 10
+    } else {
+        for (const auto& row : {std::array{zero, one}, std::array{one, zero}}) {
+            for (const QRgb c : row) {
+                const std::vector<uint8_t> pixel = bgr(c);
+                bits.insert(bits.end(), pixel.begin(), pixel.end());
+            }
+            bits.insert(bits.end(), {0, 0});
+        }
+    }
+    std::vector<uint8_t> out = info;
+    out.insert(out.end(), bits.begin(), bits.end());
+    put_le32(out.data() + 20, static_cast<uint32_t>(bits.size()));  // image size
+    return out;
+}
+
+TEST(EmfForeignTest, PatternBrushesPaintTheirPixels) {
+    constexpr QRgb kGreenPixel = 0xFF00FF00, kBlackPixel = 0xFF000000;
+    struct Case {
+        const char* what;
+        uint32_t type;
+        uint16_t bits_per_pixel;
+        std::set<QRgb> colours;
+    } const cases[] = {
+        {"a one-bit DIB pattern in its own colours", emf::kCreateDIBPatternBrushPt, 1, {kRedPixel, kBluePixel}},
+        {"a 24-bit DIB pattern", emf::kCreateDIBPatternBrushPt, 24, {kRedPixel, kBluePixel}},
+        {"a monochrome brush in the text and background colours", emf::kCreateMonoBrush, 1,
+         {kGreenPixel, kBlackPixel}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> dib = checkerboard_dib(c.bits_per_pixel, kRedPixel, kBluePixel);
+        const auto info_size = static_cast<uint32_t>(c.bits_per_pixel == 1 ? 48 : 40);
+        EmfBuilder emf(100, 100);
+        emf.add(emf::kSetTextColor, {0x00FF00}).add(emf::kSetBkColor, {0});
+        emf.add(c.type, {1, 0, 32, info_size, 32 + info_size, static_cast<uint32_t>(dib.size()) - info_size}, dib)
+            .add(emf::kSelectObject, {1})
+            .add(emf::kSelectObject, {kNullPen})
+            .add(emf::kRectangle, {10, 10, 90, 90});
+        const QImage image = render_emf(emf.finish(), 100, 100);
+        std::set<QRgb> seen;
+        for (int y = 20; y < 80; ++y)
+            for (int x = 20; x < 80; ++x) seen.insert(at(image, x, y));
+        EXPECT_EQ(seen, c.colours);
+        EXPECT_EQ(at(image, 5, 5), kWhitePixel);
+    }
+}
+
+// An EXTTEXTOUTW of 16-bit units at (x, y) with its advances when `dx` is
+// set; `rect` clips when the options ask for it.
+void add_text(EmfBuilder& emf, std::u16string_view text, uint32_t options, bool dx, std::array<uint32_t, 4> rect = {}) {
+    std::vector<uint8_t> data;
+    for (const char16_t c : text) test::put16(data, c);
+    data.resize((data.size() + 3) & ~std::size_t{3}, 0);
+    const auto off_dx = dx ? static_cast<uint32_t>(76 + data.size()) : 0u;
+    if (dx)
+        for (std::size_t i = 0; i < text.size(); ++i) test::put32(data, 30);
+    emf.add(emf::kExtTextOutW,
+            {0, 0, 199, 99, 1, f32(1), f32(1), 20, 70, static_cast<uint32_t>(text.size()), 76, options, rect[0], rect[1],
+             rect[2], rect[3], off_dx},
+            data);
+}
+
+TEST(EmfForeignTest, TextRecordsInk) {
+    constexpr uint32_t kGlyphIndex = 0x10, kRtlReading = 0x100;
+    struct Case {
+        const char* what;
+        std::u16string face;
+        uint32_t align;
+        void (*text)(EmfBuilder&);
+        bool ink;
+    } const cases[] = {
+        {"characters", u"Sans Serif", 24, [](EmfBuilder& e) { add_text(e, u"Hx", 0, false); }, true},
+        {"glyph numbers with advances in a font we lack", u"David", 24 | kRtlReading,
+         [](EmfBuilder& e) { add_text(e, u"\x0024\x0030\x0040", kGlyphIndex, true); }, true},
+        {"glyph numbers without advances", u"Sans Serif", 24,
+         [](EmfBuilder& e) { add_text(e, u"\x0024\x0030", kGlyphIndex, false); }, true},
+        {"glyph numbers clipped to a rectangle away from them", u"Sans Serif", 24,
+         [](EmfBuilder& e) { add_text(e, u"\x0024\x0030", kGlyphIndex | kTextClipped, false, {150, 0, 199, 20}); },
+         false},
+        {"8-bit small text", u"Sans Serif", 24,
+         [](EmfBuilder& e) {
+             std::vector<uint8_t> text{'H', 'x', 0, 0};
+             e.add(emf::kSmallTextOut, {20, 70, 2, 0x300, 1, f32(1), f32(1)}, text);  // no rectangle, 8-bit
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> font(92, 0);
+        put_le32(font.data(), static_cast<uint32_t>(-40));  // character height
+        for (std::size_t i = 0; i < c.face.size(); ++i) put_le16(font.data() + 28 + 2 * i, c.face[i]);
+        EmfBuilder emf(200, 100);
+        emf.add(emf::kExtCreateFontIndirectW, {1}, font)
+            .add(emf::kSelectObject, {1})
+            .add(emf::kSetBkMode, {1})
+            .add(emf::kSetTextColor, {kBlue})
+            .add(emf::kSetTextAlign, {c.align});
+        c.text(emf);
+        const QImage image = render_emf(emf.finish(), 200, 100);
+        if (c.ink) {
+            EXPECT_GT(test::ink_pixels(image), 50);
+            for (int x = 0; x < 200; ++x) EXPECT_EQ(at(image, x, 90), kWhitePixel) << x;  // below the baseline
+        } else {
+            EXPECT_EQ(test::ink_pixels(image), 0);
+        }
+    }
 }
 
 TEST(EmfForeignTest, BitBltWithSourceAndRasterOperations) {

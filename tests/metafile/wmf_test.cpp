@@ -116,6 +116,20 @@ TEST(WmfRecorderTest, OwnDrawingSurvivesTheRoundTrip) {
     EXPECT_LT(differing, 40);
 }
 
+TEST(WmfRecorderTest, TextOfGlyphNumbersIsLeftOut) {
+    // 8-bit text cannot carry a font's glyph numbers; characters go through.
+    EmfRecorder recorder(100, 50);
+    for (const uint32_t options : {kTextGlyphIndex, 0u}) recorder.text_out({{10, 20}, u"\x0024\x0101", {}, options, {}});
+    const std::optional<std::vector<uint8_t>> wmf = emf_to_wmf(recorder.finish(), 100, 50);
+    ASSERT_TRUE(wmf);
+    int texts = 0;
+    for (std::size_t at = 18; at + 6 <= wmf->size(); at += 2 * std::size_t{get_le32(wmf->data() + at)}) {
+        texts += get_le16(wmf->data() + at + 4) == wmf::kExtTextOut;
+        if (get_le32(wmf->data() + at) == 0) break;
+    }
+    EXPECT_EQ(texts, 1);
+}
+
 TEST(WmfRecorderTest, HeaderAndObjectSlots) {
     WmfRecorder recorder(100, 50);
     const ObjectId pen = recorder.create_pen(PenStyle::solid, 1, kBlack);
