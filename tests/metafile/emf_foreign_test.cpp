@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -109,16 +110,20 @@ TEST(EmfForeignTest, GradientFillsShadeBetweenTheirVertices) {
     EXPECT_EQ(status, EmfStatus::ok);
 }
 
+// A path of one triangle (x, y of its corners), closed with CloseFigure.
+EmfBuilder& triangle_path(EmfBuilder& emf, std::array<uint32_t, 6> c) {
+    return emf.add(emf::kBeginPath, {})
+        .add(emf::kMoveToEx, {c[0], c[1]})
+        .add(emf::kLineTo, {c[2], c[3]})
+        .add(emf::kLineTo, {c[4], c[5]})
+        .add(emf::kCloseFigure, {})
+        .add(emf::kEndPath, {});
+}
+
 TEST(EmfForeignTest, BezierPathAndRectangleShapes) {
     EmfBuilder emf = red_fill(200, 100);
     // A path: a triangle closed with CloseFigure and filled.
-    emf.add(emf::kBeginPath, {})
-        .add(emf::kMoveToEx, {10, 10})
-        .add(emf::kLineTo, {90, 10})
-        .add(emf::kLineTo, {50, 90})
-        .add(emf::kCloseFigure, {})
-        .add(emf::kEndPath, {})
-        .add(emf::kFillPath, {0, 0, 99, 99});
+    triangle_path(emf, {10, 10, 90, 10, 50, 90}).add(emf::kFillPath, {0, 0, 99, 99});
     // A round rectangle and a pie on the right half.
     emf.add(emf::kRoundRect, {110, 10, 190, 40, 20, 20});
     emf.add(emf::kPie, {110, 50, 190, 100, 190, 75, 150, 50});  // from 3 o'clock to 12
@@ -167,9 +172,21 @@ TEST(EmfForeignTest, ClipRectanglesAndSavedStates) {
     EXPECT_EQ(at(image, 75, 75), kRedPixel);    // the restored clip lets it through
 }
 
+using Rects = std::vector<std::array<uint32_t, 4>>;
+
+// A region of rectangles (device units) for ExtSelectClipRgn.
+std::vector<uint8_t> region_data(const Rects& rects) {
+    std::vector<uint8_t> out;
+    for (const uint32_t v : {32u, 1u, static_cast<uint32_t>(rects.size()), static_cast<uint32_t>(rects.size() * 16), 0u,
+                             0u, 100u, 100u})
+        test::put32(out, v);
+    for (const auto& rect : rects)
+        for (const uint32_t v : rect) test::put32(out, v);
+    return out;
+}
+
 TEST(EmfForeignTest, RegionClipAndFilledRegion) {
-    std::vector<uint8_t> region;
-    for (const uint32_t v : {32u, 1u, 1u, 16u, 0u, 0u, 50u, 50u, 0u, 0u, 50u, 50u}) test::put32(region, v);
+    const std::vector<uint8_t> region = region_data({{0, 0, 50, 50}});
     EmfBuilder emf(100, 100);
     emf.add(emf::kCreateBrushIndirect, {1, emf::kBrushSolid, kBlue, 0});
     std::vector<uint8_t> fill_data = region;
@@ -182,26 +199,19 @@ TEST(EmfForeignTest, RegionClipAndFilledRegion) {
     EXPECT_EQ(at(image, 75, 75), kWhitePixel);
 }
 
-// A region of rectangles (device units) for ExtSelectClipRgn.
-std::vector<uint8_t> region_data(std::initializer_list<std::array<uint32_t, 4>> rects) {
-    std::vector<uint8_t> out;
-    for (const uint32_t v : {32u, 1u, static_cast<uint32_t>(rects.size()), static_cast<uint32_t>(rects.size() * 16), 0u,
-                             0u, 100u, 100u})
-        test::put32(out, v);
-    for (const auto& rect : rects)
-        for (const uint32_t v : rect) test::put32(out, v);
-    return out;
-}
-
-void select_clip_region(EmfBuilder& emf, uint32_t mode, std::initializer_list<std::array<uint32_t, 4>> rects) {
-    const std::vector<uint8_t> region = region_data(rects);
-    emf.add(emf::kExtSelectClipRgn, {static_cast<uint32_t>(region.size()), mode}, region);
+// A clip rectangle, then a region combined with it in `mode` (RGN_*).
+std::function<void(EmfBuilder&)> rect_and_region(std::array<uint32_t, 4> rect, uint32_t mode, Rects rects) {
+    return [=](EmfBuilder& emf) {
+        const std::vector<uint8_t> region = region_data(rects);
+        emf.add(emf::kIntersectClipRect, {rect[0], rect[1], rect[2], rect[3]})
+            .add(emf::kExtSelectClipRgn, {static_cast<uint32_t>(region.size()), mode}, region);
+    };
 }
 
 TEST(EmfForeignTest, ClippedShapesInkOnlyInsideTheirClip) {
     struct Case {
         const char* what;
-        void (*clip)(EmfBuilder&);
+        std::function<void(EmfBuilder&)> clip;
         std::vector<std::pair<int, int>> inside, outside;
     };
     const Case cases[] = {
@@ -221,40 +231,15 @@ TEST(EmfForeignTest, ClippedShapesInkOnlyInsideTheirClip) {
          [](EmfBuilder& e) { e.add(emf::kIntersectClipRect, {0, 0, 40, 40}).add(emf::kOffsetClipRgn, {50, 50}); },
          {{75, 75}},
          {{20, 20}, {95, 95}}},
-        {"a region ANDed with a rectangle",
-         [](EmfBuilder& e) {
-             e.add(emf::kIntersectClipRect, {0, 0, 50, 100});
-             select_clip_region(e, 1, {{0, 0, 100, 20}, {0, 80, 100, 100}});
-         },
+        {"a region ANDed with a rectangle", rect_and_region({0, 0, 50, 100}, 1, {{0, 0, 100, 20}, {0, 80, 100, 100}}),
          {{25, 10}, {25, 90}},
          {{75, 10}, {25, 50}}},
-        {"a region ORed",
-         [](EmfBuilder& e) {
-             e.add(emf::kIntersectClipRect, {0, 0, 50, 50});
-             select_clip_region(e, 2, {{50, 50, 100, 100}});
-         },
-         {{25, 25}, {75, 75}},
+        {"a region ORed", rect_and_region({0, 0, 50, 50}, 2, {{50, 50, 100, 100}}), {{25, 25}, {75, 75}},
          {{75, 25}, {25, 75}}},
-        {"a region XORed",
-         [](EmfBuilder& e) {
-             e.add(emf::kIntersectClipRect, {0, 0, 60, 100});
-             select_clip_region(e, 3, {{40, 0, 100, 100}});
-         },
-         {{20, 50}, {80, 50}},
-         {{50, 50}}},
-        {"a region taken away",
-         [](EmfBuilder& e) {
-             e.add(emf::kIntersectClipRect, {0, 0, 100, 50});
-             select_clip_region(e, 4, {{0, 0, 50, 100}});
-         },
-         {{75, 25}},
+        {"a region XORed", rect_and_region({0, 0, 60, 100}, 3, {{40, 0, 100, 100}}), {{20, 50}, {80, 50}}, {{50, 50}}},
+        {"a region taken away", rect_and_region({0, 0, 100, 50}, 4, {{0, 0, 50, 100}}), {{75, 25}},
          {{25, 25}, {75, 75}}},
-        {"a region copied over the clip",
-         [](EmfBuilder& e) {
-             e.add(emf::kIntersectClipRect, {0, 0, 50, 50});
-             select_clip_region(e, 5, {{50, 50, 100, 100}});
-         },
-         {{75, 75}},
+        {"a region copied over the clip", rect_and_region({0, 0, 50, 50}, 5, {{50, 50, 100, 100}}), {{75, 75}},
          {{25, 25}}},
         {"the clip rectangle in the world transform of its record",
          [](EmfBuilder& e) {
@@ -266,13 +251,7 @@ TEST(EmfForeignTest, ClippedShapesInkOnlyInsideTheirClip) {
          {{40, 40}, {25, 75}}},
         {"a triangular clip path",
          [](EmfBuilder& e) {
-             e.add(emf::kBeginPath, {})
-                 .add(emf::kMoveToEx, {0, 0})
-                 .add(emf::kLineTo, {100, 0})
-                 .add(emf::kLineTo, {0, 100})
-                 .add(emf::kCloseFigure, {})
-                 .add(emf::kEndPath, {})
-                 .add(emf::kSelectClipPath, {1});
+             triangle_path(e, {0, 0, 100, 0, 0, 100}).add(emf::kSelectClipPath, {1});
          },
          {{20, 20}},
          {{80, 80}, {60, 60}}},
