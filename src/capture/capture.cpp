@@ -97,7 +97,7 @@ int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& im
 
 }  // namespace
 
-int32_t capture(ProgramState& state) {
+int32_t capture(ProgramState& state, DrawLoaded draw) {
     Settings& settings = state.settings;
     LinkContext ctx{state.link, settings, state.host};
     state.pgr_header_text.clear();
@@ -143,7 +143,7 @@ int32_t capture(ProgramState& state) {
     }
     block.resize(static_cast<std::size_t>(result));
     state.document.assign(std::move(block));
-    display_document(state);
+    if (draw == DrawLoaded::now) display_document(state);
     return result;
 }
 

@@ -4,6 +4,8 @@
 // commands and quelix-cli.
 #pragma once
 
+#include "core/document_type.h"
+
 #include <cstdint>
 
 namespace quelix {
@@ -14,8 +16,9 @@ inline constexpr const char* kTextBitmapCorrupt = "Bitmap is Corrupt";
 // Capture types 23 and 24 arise only by loading a file.
 inline constexpr const char* kTextNotCapturable = "This document type cannot be captured";
 
-// Replaces state.document (terminated by a zero byte) and shows it; returns
-// its length, or -1 after a failure, which leaves no document at all.
-int32_t capture(ProgramState& state);
+// Replaces state.document (terminated by a zero byte) and shows it unless
+// `draw` leaves that to the caller; returns its length, or -1 after a
+// failure, which leaves no document at all.
+int32_t capture(ProgramState& state, DrawLoaded draw = DrawLoaded::now);
 
 }  // namespace quelix

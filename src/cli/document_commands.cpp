@@ -112,7 +112,7 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
     state.busy = 1;
     bool written = false;
     const std::size_t messages = run.host.messages.size();
-    const int32_t result = download_document_to(state, output, &written);
+    const int32_t result = download_document_to(state, output, &written, DrawLoaded::by_caller);
     end_document_command(state, DocumentCommand::kDownload, result);
     shut_down_link(link);
 
@@ -141,9 +141,7 @@ int convert_files(CliRun& run, const CommandContext& context, const std::vector<
     for (const std::filesystem::path& in : inputs)
         if (!load_into(state, run.host, in, draw)) return kExitFailed;
     const uint16_t code = save_code_for(files.back().string());
-    if (draw == DrawLoaded::by_caller &&
-        (state.document_type != kCaptureBitmap || plays_display_metafile(code)))
-        display_document(state);
+    if (draw == DrawLoaded::by_caller && save_draws_document(state, code)) display_document(state);
     const int saved = save_document_to(state, files.back());
 
     state.settings.multiple_hpgl_traces = multiple_traces;

@@ -13,6 +13,11 @@ struct ProgramState;
 // included), 0 when there is none.
 uint16_t shown_document_type(const ProgramState& state);
 
+// Whether a new document is drawn for showing at once, or left for the
+// caller to draw (display_document) when it needs the display: a conversion
+// that writes a bitmap document as a bitmap never does.
+enum class DrawLoaded { now, by_caller };
+
 // A capture or load has just replaced the document: from now on it is the
 // one shown, of the capture type it arrived as.
 void adopt_new_document(ProgramState& state);

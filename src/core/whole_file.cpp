@@ -48,6 +48,8 @@ ReadResult read_whole_file(const std::string& path, std::uintmax_t max_bytes, st
         result = ReadResult::too_large;
     } else {
         try {
+            // Room for the zero byte a document ends with, so taking it copies nothing.
+            bytes.reserve(size + 1);
             bytes.resize(size);
             result = read_into(fd, bytes);
         } catch (const std::bad_alloc&) {

@@ -1,6 +1,7 @@
 #include "files/download_document.h"
 
 #include "capture/capture.h"
+#include "capture/display_document.h"
 #include "core/document_type.h"
 #include "core/program_state.h"
 #include "files/save_codes.h"
@@ -43,14 +44,16 @@ uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
     }
 }
 
-int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written) {
+int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written,
+                             DrawLoaded draw) {
     const uint16_t code = download_code_for(path.string());
     state.settings.capture_type = download_capture_type(code, state.settings.capture_type);
     if (written) *written = false;
-    const int32_t length = capture(state);
+    const int32_t length = capture(state, draw);
     if (length < 1) return length;
     // The fresh capture is shown now; it is written as what it was captured as.
     adopt_new_document(state);
+    if (draw == DrawLoaded::by_caller && save_draws_document(state, code)) display_document(state);
     const int ok = convert_and_write(state, path, code);
     if (written) *written = ok != 0;
     return length;

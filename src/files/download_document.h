@@ -3,6 +3,8 @@
 // in one step.
 #pragma once
 
+#include "core/document_type.h"
+
 #include <cstdint>
 #include <filesystem>
 
@@ -15,10 +17,12 @@ struct ProgramState;
 // given, is set), else the capture's result (below 1 when it failed).
 int32_t download_document(ProgramState& state, bool* cancelled = nullptr);
 
-// Download to `path` as after the dialog (the command-line tool's capture).
+// Download to `path` as after the dialog (the command-line tool's capture,
+// which draws the document only when the file is made from its drawing).
 // A failed write after a good capture keeps the captured document;
 // `written`, when given, tells whether the file was written.
-int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written = nullptr);
+int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written = nullptr,
+                             DrawLoaded draw = DrawLoaded::now);
 
 // The capture type a Download to a file of save code `code` captures in,
 // given the capture type chosen before.

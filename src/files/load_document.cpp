@@ -84,13 +84,15 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
             return true;
         case kCaptureBitmap:
         case kCapturePrinterGraphics: {
-            std::optional<std::vector<uint8_t>> image = prepare_loaded_bitmap(bytes);
+            // The trailer is read before the bitmap takes the file's storage.
+            std::string pgr_header;
+            if (type == kCapturePrinterGraphics) pgr_header = split_pgr_header(bytes, parse_dib(bytes).file_size);
+            std::optional<std::vector<uint8_t>> image = prepare_loaded_bitmap(std::move(bytes));
             if (!image) {
                 report_failure(state.host, "Bitmap is Corrupt");
                 return false;
             }
-            if (type == kCapturePrinterGraphics)
-                state.pgr_header_text = split_pgr_header(bytes, parse_dib(bytes).file_size);
+            if (type == kCapturePrinterGraphics) state.pgr_header_text = std::move(pgr_header);
             bytes = std::move(*image);
             return true;
         }

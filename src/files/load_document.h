@@ -4,6 +4,8 @@
 // it becomes the current document, which is then drawn for showing.
 #pragma once
 
+#include "core/document_type.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -25,11 +27,6 @@ inline constexpr std::uintmax_t kMaxLoadBytes = std::uintmax_t{512} << 20;
 // Settings capture_type is the loaded document's type; the caller makes it
 // the document type when the result is above 0.
 int32_t load_document(ProgramState& state, std::string& command_line_name);
-
-// Whether a loaded document is drawn for showing at once, or left for the
-// caller to draw (display_document) when it needs the display: a conversion
-// that writes a bitmap document as a bitmap never does.
-enum class DrawLoaded { now, by_caller };
 
 // Loads `path` exactly as a command-line name, without taking quotes off
 // (the command-line tool's load).

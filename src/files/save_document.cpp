@@ -49,6 +49,10 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
     return image;
 }
 
+bool save_draws_document(const ProgramState& state, uint16_t code) {
+    return shown_document_type(state) != kCaptureBitmap || plays_display_metafile(code);
+}
+
 int save_document_to(ProgramState& state, const std::filesystem::path& path) {
     return convert_and_write(state, path, save_code_for(path.string()));
 }
@@ -64,8 +68,10 @@ int convert_and_write(ProgramState& state, const std::filesystem::path& path, ui
         report_failure(state.host, "No Tabular Data file to convert");
         return 0;
     }
+    // A bitmap saved as BMP goes out as its own bytes, uncopied.
+    const bool own_bytes = code == kSaveBmp && shown_document_type(state) == kCaptureBitmap;
     std::optional<std::vector<uint8_t>> converted;
-    if (code == kSaveBmp || code == kSavePng || code == kSaveJpg) {
+    if (!own_bytes && (code == kSaveBmp || code == kSavePng || code == kSaveJpg)) {
         converted = convert_for_save(state, code);
         if (!converted) return 0;
     }

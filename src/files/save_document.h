@@ -27,6 +27,11 @@ int save_document_to(ProgramState& state, const std::filesystem::path& path);
 // failure.
 int convert_and_write(ProgramState& state, const std::filesystem::path& path, uint16_t code);
 
+// Whether writing the shown document as `code` needs its drawing (the
+// display metafile): a bitmap written as BMP, PNG or JPEG is converted from
+// its own bytes.
+bool save_draws_document(const ProgramState& state, uint16_t code);
+
 // The document converted for the image codes (BMP, PNG, JPG), with the
 // messages of a failed conversion; nothing after a failure. Other codes
 // need no conversion and give nothing.

@@ -132,14 +132,30 @@ void PainterContext::flush() {
             compress_runs(polyline_, true);
             compress_runs(polyline_, false);
         }
-        if (polyline_ != last_polyline_ || pen != last_pen_) {
+        if (pen != drawn_pen_) {
+            drawn_polylines_.clear();
+            drawn_pen_ = pen;
+        }
+        if (drawn_polylines_.insert(polyline_).second) {
             painter_.setPen(pen);
             painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
-            last_polyline_.swap(polyline_);
-            last_pen_ = pen;
         }
     }
     polyline_.clear();
+}
+
+void PainterContext::flush_before_other_drawing() {
+    flush();
+    drawn_polylines_.clear();
+}
+
+std::size_t PainterContext::PolylineHash::operator()(const std::vector<QPoint>& points) const {
+    std::size_t h = points.size();
+    for (const QPoint& p : points) {
+        const auto xy = static_cast<std::size_t>(static_cast<uint32_t>(p.x())) << 32 | static_cast<uint32_t>(p.y());
+        h = (h ^ xy) * 0x100000001b3u;
+    }
+    return h;
 }
 
 ObjectId PainterContext::add_object(Object object) {
@@ -214,7 +230,7 @@ void PainterContext::line_to(Point p) {
 }
 
 void PainterContext::arc(const Rect& box, Point start, Point end) {
-    flush();
+    flush_before_other_drawing();
     const QRect r = device_rect(box);
     const QPointF centre = QRectF(device_f({box.left, box.top}), device_f({box.right, box.bottom})).center();
     const double from = seen_angle(centre, device_f(start));
@@ -226,7 +242,7 @@ void PainterContext::arc(const Rect& box, Point start, Point end) {
 }
 
 void PainterContext::ellipse(const Rect& box) {
-    flush();
+    flush_before_other_drawing();
     const QRect r = device_rect(box);
     QPainterPath path;
     path.addEllipse(QRectF(r));
@@ -237,12 +253,12 @@ void PainterContext::ellipse(const Rect& box) {
 }
 
 void PainterContext::set_pixel(Point p, Colour colour) {
-    flush();
+    flush_before_other_drawing();
     painter_.fillRect(QRect(device(p), QSize(1, 1)), qcolour(colour));
 }
 
 void PainterContext::fill_rect(const Rect& rect) {
-    flush();
+    flush_before_other_drawing();
     if (brush_.style() == Qt::NoBrush) return;
     const QRect r = device_rect(rect);
     QPainterPath path;
@@ -253,7 +269,7 @@ void PainterContext::fill_rect(const Rect& rect) {
 
 void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
                                  std::span<const uint8_t> bits, uint32_t rop) {
-    flush();
+    flush_before_other_drawing();
     draw_dib_image(dest, source, dib_to_image(info, bits), dib_is_bottom_up(info), rop);
 }
 

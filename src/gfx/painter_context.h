@@ -13,6 +13,7 @@
 #include <QPoint>
 
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace quelix {
@@ -75,6 +76,10 @@ public:
     }
 
 private:
+    // Draws the lines collected so far before something else is drawn or
+    // the clip changes: lines drawn after it are new again.
+    void flush_before_other_drawing();
+
     struct Object {
         enum class Kind : uint8_t { free, pen, brush, font } kind = Kind::free;
         QPen pen;
@@ -138,8 +143,13 @@ private:
     std::vector<Saved> saved_;
     // Consecutive line_to calls become one polyline in device pixels.
     std::vector<QPoint> polyline_;
-    std::vector<QPoint> last_polyline_;
-    QPen last_pen_;
+    // The polylines drawn in `drawn_pen_` since anything else was drawn or
+    // the clip changed: drawing one of them again changes no pixel.
+    struct PolylineHash {
+        std::size_t operator()(const std::vector<QPoint>& points) const;
+    };
+    std::unordered_set<std::vector<QPoint>, PolylineHash> drawn_polylines_;
+    QPen drawn_pen_;
 };
 
 }  // namespace quelix

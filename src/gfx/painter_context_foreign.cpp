@@ -121,7 +121,7 @@ void PainterContext::fill_hatch_background(const QPainterPath& device_path) {
 
 void PainterContext::polyline(std::span<const Point> points) {
     if (points.size() < 2) return;
-    flush();
+    flush_before_other_drawing();
     QPolygon polygon;
     for (const Point& p : points) polygon << device(p);
     painter_.setPen(device_pen());
@@ -130,7 +130,7 @@ void PainterContext::polyline(std::span<const Point> points) {
 }
 
 void PainterContext::poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) {
-    flush();
+    flush_before_other_drawing();
     const Qt::FillRule rule = fill_mode_ == PolyFillMode::winding ? Qt::WindingFill : Qt::OddEvenFill;
     const QPainterPath path = figures_path(points, counts, rule, [this](Point p) { return QPointF(device(p)); });
     fill_hatch_background(path);
@@ -157,7 +157,7 @@ void PainterContext::text_out(const TextRun& run) {
     // Fonts need a GUI application; without one (a console program) the text
     // is left out rather than taking the program down.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return;
-    flush();
+    flush_before_other_drawing();
     const FontSpec wanted_font = font_.value_or(FontSpec{});
     QFont font(wanted_font.face.empty() ? QStringLiteral("Sans Serif") : QString::fromStdU16String(wanted_font.face));
     // Heights below 0 are the character height, above 0 the cell height.
@@ -229,7 +229,7 @@ void PainterContext::text_out(const TextRun& run) {
 }
 
 void PainterContext::pat_blt(const Rect& rect, uint32_t rop) {
-    flush();
+    flush_before_other_drawing();
     const QRect r = device_rect(rect);
     switch (rop) {
     case kRopPatCopy: fill_rect(rect); return;
@@ -250,7 +250,7 @@ void PainterContext::pat_blt(const Rect& rect, uint32_t rop) {
 
 void PainterContext::alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
                                std::span<const uint8_t> bits, uint8_t constant_alpha, bool source_alpha) {
-    flush();
+    flush_before_other_drawing();
     QImage image = source_alpha ? premultiplied_image(info, bits) : QImage();
     if (image.isNull()) image = dib_to_image(info, bits);
     painter_.setOpacity(constant_alpha / 255.0);
@@ -260,7 +260,7 @@ void PainterContext::alpha_dib(const Box& dest, const Box& source, std::span<con
 
 void PainterContext::transparent_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
                                      std::span<const uint8_t> bits, Colour transparent) {
-    flush();
+    flush_before_other_drawing();
     QImage image = dib_to_image(info, bits);
     if (image.isNull()) return;
     image = image.convertToFormat(QImage::Format_ARGB32);
@@ -282,7 +282,7 @@ void PainterContext::save_dc() {
 
 void PainterContext::restore_dc(int32_t relative) {
     if (relative >= 0 || static_cast<std::size_t>(-int64_t{relative}) > saved_.size()) return;
-    flush();
+    flush_before_other_drawing();
     for (int32_t i = relative; i < -1; ++i) {
         saved_.pop_back();
         painter_.restore();
@@ -308,7 +308,7 @@ void PainterContext::restore_dc(int32_t relative) {
 }
 
 void PainterContext::set_clip(std::span<const Point> points, std::span<const uint32_t> counts) {
-    flush();
+    flush_before_other_drawing();
     if (counts.empty()) {
         if (base_clip_) painter_.setClipPath(*base_clip_);
         else painter_.setClipping(false);

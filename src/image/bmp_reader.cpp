@@ -126,7 +126,7 @@ std::vector<uint8_t> to_canonical(std::span<const uint8_t> file, const DibInfo& 
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::span<const uint8_t> file) {
+std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::vector<uint8_t> file) {
     const DibInfo info = parse_dib(file);
     if (info.invalid != 0 || file.size() < info.file_size) return std::nullopt;
     const bool compressed = info.compression == kBiRle8 || info.compression == kBiRle4;
@@ -139,7 +139,8 @@ std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::span<const uint8_
         if (rle_expand(image, packed) < 0) return std::nullopt;
     } else if (info.canonical() && info.header_size == kBmpInfoHeaderSize) {
         const std::size_t end = std::max<std::size_t>(info.file_size, info.pixel_end());
-        image.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+        image = std::move(file);
+        image.resize(end);
         put_le32(&image[2], static_cast<uint32_t>(end));
     } else {
         image = to_canonical(file, info);

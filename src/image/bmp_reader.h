@@ -22,7 +22,8 @@ namespace quelix {
 
 // The bitmap at the start of `file` (anything after its bfSize, such as a
 // printer-graphics trailer, is not part of it) as a document, or nothing when
-// it is unusable: the caller reports "Bitmap is Corrupt".
-std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::span<const uint8_t> file);
+// it is unusable: the caller reports "Bitmap is Corrupt". A plain bitmap
+// keeps the file's storage.
+std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::vector<uint8_t> file);
 
 }  // namespace quelix

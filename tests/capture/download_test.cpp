@@ -90,6 +90,36 @@ TEST_F(Download, CapturesShowsAndWritesTheFile) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+// The command-line tool leaves the drawing to the download: it draws only
+// when the file is made from it, and writes the same bytes either way.
+TEST_F(Download, DrawsTheDocumentOnlyWhenTheFileIsMadeFromIt) {
+    struct DrawCase {
+        const char* file;
+        uint16_t before;
+        bool drawn;
+    };
+    const DrawCase cases[] = {
+        {"shot.bmp", kCaptureBitmap, false},
+        {"shot.png", kCaptureBitmap, false},
+        {"shot.jpg", kCaptureBitmap, false},
+        {"shot.emf", kCaptureBitmap, true},
+        {"plot.png", kCapturePlot, true},
+        {"plot.hgl", kCapturePlot, true},
+        {"data.txt", kCaptureTabular, true},
+    };
+    for (const DrawCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        state.settings.capture_type = c.before;
+        ASSERT_GT(download_document_to(state, dir / c.file), 0);
+        const std::vector<uint8_t> drawn_first = read_file(dir / c.file);
+        state.settings.capture_type = c.before;
+        ASSERT_GT(download_document_to(state, dir / c.file, nullptr, DrawLoaded::by_caller), 0);
+        EXPECT_EQ(read_file(dir / c.file), drawn_first);
+        EXPECT_EQ(!state.display.metafile.empty() || state.text_view.line_count() > 0, c.drawn);
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
 TEST_F(Download, CancelledDialogKeepsTheDocumentAndCapturesNothing) {
     state.document.assign({1, 2, 3});
     sim.new_lines();

@@ -92,8 +92,8 @@ TEST_F(OutOfMemoryTest, SaveReportsItAndLeavesTheFileAlone) {
         return seed >> 8;
     });
     const Case cases[] = {
-        // No room for the copy of the bitmap.
-        {plain_24bit(1000, 1000), "out.bmp", kMiB, {"Out of memory copying bitmap", "Error converting display"}},
+        // No room for the copy of the bitmap that is coded.
+        {plain_24bit(1000, 1000), "out.png", kMiB, {"Out of memory copying bitmap", "Error converting display"}},
         // Room for the copy, not for its 8-bit form.
         {four_bit, "out.jpg", four_bit.size() + kMiB / 2, {"Error creating the JPG file"}},
         // Room for the copy, not for the PNG it codes to.
@@ -114,6 +114,20 @@ TEST_F(OutOfMemoryTest, SaveReportsItAndLeavesTheFileAlone) {
         EXPECT_EQ(read_file(dir / c.name), kPrecious);
         EXPECT_FALSE(host.wait_cursor_shown());
     }
+}
+
+// A bitmap saved as BMP is written from its own bytes: no copy to run out of.
+TEST_F(OutOfMemoryTest, BitmapSavedAsBmpNeedsNoCopy) {
+    const std::vector<uint8_t> bitmap = plain_24bit(1000, 1000);
+    set_document(bitmap, kCaptureBitmap);
+    int saved = 0;
+    {
+        AllocationCap cap(kMiB);
+        saved = save_document_to(state, dir / "out.bmp");
+    }
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(read_file(dir / "out.bmp"), bitmap);
 }
 
 }  // namespace

@@ -68,6 +68,42 @@ TEST(PainterContext, DensePolylinesCoverTheSamePixelsAsWhenDrawnWhole) {
     EXPECT_EQ(drawn, reference);
 }
 
+// A line drawn again must show again when anything drew over it, or the
+// clip that cut it changed, in between.
+TEST(PainterContext, RepeatedLineShowsAfterWhateverCameBetween) {
+    struct Case {
+        const char* name;
+        bool clipped_first;  // the first line is drawn inside a clip lifted afterwards
+        std::function<void(DrawContext&)> between;
+    };
+    const Case cases[] = {
+        {"a filled rectangle", false, [](DrawContext& dc) { dc.fill_rect({0, 0, 20, 20}); }},
+        {"a line in another pen", false,
+         [](DrawContext& dc) {
+             dc.select_object(stock_object(StockObject::white_pen));
+             dc.move_to({0, 10});
+             dc.line_to({19, 10});
+             dc.select_object(stock_object(StockObject::black_pen));
+         }},
+        {"a clip that is lifted", true, [](DrawContext&) {}},
+    };
+    const Point box[] = {{0, 0}, {5, 0}, {5, 20}, {0, 20}};
+    const uint32_t one_figure[] = {4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = paint(20, 20, [&](DrawContext& dc) {
+            if (c.clipped_first) dc.set_clip(box, one_figure);
+            dc.move_to({0, 10});
+            dc.line_to({19, 10});
+            if (c.clipped_first) dc.set_clip({}, {});
+            c.between(dc);
+            dc.move_to({0, 10});
+            dc.line_to({19, 10});
+        });
+        for (int x = 0; x < 19; ++x) EXPECT_TRUE(dark(image, x, 10)) << x;
+    }
+}
+
 TEST(PainterContext, ShrinkingBlackOnWhiteKeepsThinInk) {
     // One dark column in 16 that a 4-pixel-wide nearest-neighbour sample misses.
     const test::OneBitDib dib = test::one_bit_dib(16, 16, [](int x, int) { return x == 1; });
