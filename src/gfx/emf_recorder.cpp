@@ -26,6 +26,15 @@ void put_words(std::vector<uint8_t>& out, std::initializer_list<uint32_t> words)
 
 void pad_to_4(std::vector<uint8_t>& out) { out.resize((out.size() + 3) & ~std::size_t{3}, 0); }
 
+// Room for a record of `size` bytes and the small records that usually
+// follow it, growing at least geometrically: a large bitmap is copied once,
+// not again by the end-of-file record after it.
+void reserve_record(std::vector<uint8_t>& out, std::size_t size) {
+    constexpr std::size_t kFollowingRecords = 4096;
+    const std::size_t needed = out.size() + size + kFollowingRecords;
+    if (needed > out.capacity()) out.reserve(std::max(needed, 2 * out.capacity()));
+}
+
 }  // namespace
 
 EmfRecorder::EmfRecorder(int32_t width, int32_t height) : width_(width), height_(height) { start(); }
@@ -206,6 +215,7 @@ void EmfRecorder::stretch_dib(const Box& dest, const Box& source, std::span<cons
     const uint32_t off_info = emf::kStretchDIBitsSize;
     const uint32_t off_bits = off_info + info_size;
     const Rect d = device_rect({dest.x, dest.y, dest.x + dest.width, dest.y + dest.height});
+    reserve_record(bytes_, off_bits + bits_size);
     put_words(bytes_, {emf::kStretchDIBits, off_bits + bits_size, u(d.left), u(d.top), u(d.right - 1),
                        u(d.bottom - 1), u(dest.x), u(dest.y), u(source.x), u(source.y), u(source.width),
                        u(source.height), off_info, static_cast<uint32_t>(info.size()), off_bits,
