@@ -215,7 +215,10 @@ std::vector<uint8_t> Engine::number_block(const std::vector<double>& values) con
     std::vector<uint8_t> data;
     if (!binary_) {
         std::string text;
-        for (std::size_t i = 0; i < values.size(); ++i) text += (i ? "," : "") + format("%.9E", values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) text += ',';
+            text += format("%.9E", values[i]);
+        }
         return to_bytes(text);
     }
     data.reserve(values.size() * 8);
