@@ -130,17 +130,20 @@ std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::vector<uint8_t> f
     const DibInfo info = parse_dib(file);
     if (info.invalid != 0 || file.size() < info.file_size) return std::nullopt;
     const bool compressed = info.compression == kBiRle8 || info.compression == kBiRle4;
+    // RLE and plain bitmaps keep the file's storage, cut where they end.
+    const auto file_up_to = [&file](std::size_t end) {
+        file.resize(end);
+        return std::move(file);
+    };
     std::vector<uint8_t> image;
     if (compressed) {
         // The codes end at bfSize when it lies past the pixel offset.
-        const std::size_t end = info.file_size > info.bits ? info.file_size : file.size();
-        image.assign(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(end));
+        image = file_up_to(info.file_size > info.bits ? info.file_size : file.size());
         DibInfo packed = parse_dib(image);
         if (rle_expand(image, packed) < 0) return std::nullopt;
     } else if (info.canonical() && info.header_size == kBmpInfoHeaderSize) {
         const std::size_t end = std::max<std::size_t>(info.file_size, info.pixel_end());
-        image = std::move(file);
-        image.resize(end);
+        image = file_up_to(end);
         put_le32(&image[2], static_cast<uint32_t>(end));
     } else {
         image = to_canonical(file, info);
