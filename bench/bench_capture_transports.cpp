@@ -3,9 +3,9 @@
 // so the figures compare what a user waits for on each transport (the raw
 // socket's includes its 100 ms pause after closing). The VXI-11 run needs
 // the system portmapper (rpcbind) and is skipped without it.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "link/link_context.h"
 #include "link/link_control.h"
 #include "support/sim_process.h"

@@ -1,11 +1,11 @@
 // Graphics documents rendered to bitmaps and saved: a plot and a
 // printer-graphics page (1280 x 1734 with the colour reduction), and that
 // page saved as PNG and as JPG.
-#include "capture/display_document.h"
+#include "program/display_document.h"
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "files/save_document.h"
-#include "image/display_bitmap.h"
+#include "display/display_bitmap.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,12 +5,12 @@
 //
 // peak_rss_mib is the process's peak so far: run one case alone
 // (--benchmark_filter=NAME) to read its own peak.
-#include "capture/display_document.h"
+#include "program/display_document.h"
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "gfx/emf_records.h"
 #include "gfx/wmf_records.h"
-#include "image/display_bitmap.h"
+#include "display/display_bitmap.h"
 #include "metafile/metafile_builders.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "gfx/emf_recorder.h"
 #include "image/dib.h"
 #include "image/dib_depth.h"
-#include "image/display_bitmap.h"
+#include "display/display_bitmap.h"
 #include "image/jpeg_codec.h"
 #include "image/png_codec.h"
 #include "image/rle.h"

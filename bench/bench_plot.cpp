@@ -2,11 +2,11 @@
 // metafile, and playing that metafile onto a page-sized raster and into a
 // window-sized image (one repaint), and the repaints after it.
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
-#include "plot/display_metafile.h"
-#include "plot/display_picture.h"
+#include "display/display_metafile.h"
+#include "display/display_picture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -48,14 +48,14 @@ std::string merged_plot() {
 struct Plot {
     HeadlessHost host;
     ProgramState state{host};
-    Plot() { render_plot(state, merged_plot(), {}); }
+    Plot() { render_plot(display_context(state), merged_plot(), {}); }
 };
 
 void BM_ParseAndRecord(benchmark::State& bench) {
     const std::string text = merged_plot();
     HeadlessHost host;
     ProgramState state(host);
-    for (auto _ : bench) benchmark::DoNotOptimize(render_plot(state, text, {}));
+    for (auto _ : bench) benchmark::DoNotOptimize(render_plot(display_context(state), text, {}));
     bench.counters["hpgl_bytes"] = static_cast<double>(text.size());
     bench.counters["emf_bytes"] = static_cast<double>(state.display.metafile.size());
 }
@@ -87,7 +87,7 @@ void BM_RepaintWindow(benchmark::State& bench) {
         image.fill(Qt::white);
         QPainter painter(&image);
         PainterContext dc(painter);
-        paint_display(plot.state, dc);
+        paint_display(plot.state.display, plot.state.settings.fit_to_window != 0, plot.state.plot.pen_colours[0], dc);
     }
 }
 BENCHMARK(BM_RepaintWindow)->Unit(benchmark::kMillisecond);
@@ -102,7 +102,7 @@ void BM_RepaintWindowUnchanged(benchmark::State& bench) {
     QImage window(650, 525, QImage::Format_RGB32);
     for (auto _ : bench) {
         QPainter painter(&window);
-        painter.drawImage(0, 0, picture.paint(plot.state, Qt::white, 1.0));
+        painter.drawImage(0, 0, picture.paint(plot.state.display, plot.state.settings.fit_to_window != 0, plot.state.plot.pen_colours[0], Qt::white, 1.0));
     }
 }
 BENCHMARK(BM_RepaintWindowUnchanged)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // Text documents at their largest: a 200 000-line service log formatted into
 // the text view, exported as tab-separated rows, and one window's repaint.
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "textview/report_formatter.h"
 #include "textview/text_export.h"
 #include "textview/text_view_painter.h"
@@ -47,7 +47,7 @@ std::span<const uint8_t> bytes(const std::string& text) {
 void format_log(quelix::ProgramState& state) {
     state.settings.capture_type = quelix::kCaptureServiceLog;
     state.text_view.clear();
-    quelix::format_text_document(state, bytes(service_log()));
+    quelix::format_text_document(text_context(state), bytes(service_log()));
 }
 
 void BM_FormatServiceLog(benchmark::State& bench) {
@@ -70,7 +70,7 @@ void BM_ExportServiceLogTab(benchmark::State& bench) {
         std::filesystem::temp_directory_path() / ("quelix-bench-" + std::to_string(::getpid()) + ".tab");
     int32_t length = 0;
     for (auto _ : bench) {
-        length = quelix::export_text(state, &file, quelix::kCopyExcel, quelix::kCaptureServiceLog);
+        length = quelix::export_text(text_context(state), &file, quelix::kCopyExcel, quelix::kCaptureServiceLog);
         benchmark::DoNotOptimize(length);
     }
     std::filesystem::remove(file);

@@ -1,7 +1,7 @@
 // The printer-graphics header cut out of tabular text: never longer than
 // the header buffer, always a piece of the input behind the prefix.
 #include "capture/pgr_header.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 
 #include <cstdlib>
 #include <string_view>

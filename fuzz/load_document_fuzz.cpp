@@ -1,9 +1,9 @@
 // Any file can be loaded under any name: the bytes go through the checks and
 // conversions of every extension, and a metafile document is shown.
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "files/load_document.h"
-#include "plot/metafile_load.h"
+#include "display/metafile_load.h"
 
 #include <array>
 #include <string_view>
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quelix::HeadlessHost host;
         quelix::ProgramState state(host);
         const std::vector<uint8_t> bytes(data, data + size);
-        if (quelix::take_loaded_file(state, name, bytes) > 0) quelix::show_metafile_document(state);
+        if (quelix::take_loaded_file(state, name, bytes) > 0) quelix::show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "app/document_view.h"
 
-#include "core/program_state.h"
-#include "plot/display_metafile.h"
+#include "program/program_state.h"
+#include "display/display_metafile.h"
 #include "textview/text_view_painter.h"
 
 #include <QKeyEvent>
@@ -165,7 +165,9 @@ void DocumentView::paintEvent(QPaintEvent*) {
 
 void DocumentView::paint_graphics(QPainter& painter) {
     const QColor background = viewport()->palette().color(viewport()->backgroundRole());
-    painter.drawImage(0, 0, picture_.paint(state_, background, viewport()->devicePixelRatioF()));
+    painter.drawImage(0, 0, picture_.paint(state_.display, state_.settings.fit_to_window != 0,
+                                        state_.plot.pen_colours[0], background,
+                                        viewport()->devicePixelRatioF()));
 }
 
 void DocumentView::resizeEvent(QResizeEvent* event) {

@@ -3,7 +3,7 @@
 // bars. Nothing is painted while a command is busy.
 #pragma once
 
-#include "plot/display_picture.h"
+#include "display/display_picture.h"
 #include "textview/text_view.h"
 #include "textview/text_view_window.h"
 

@@ -1,10 +1,11 @@
 #include "app/graphics_output.h"
 
-#include "core/program_state.h"
+#include "program/document_bitmap.h"
+#include "program/program_state.h"
 #include "gfx/painter_context.h"
-#include "image/bitmap_document.h"
-#include "plot/display_metafile.h"
-#include "plot/metafile_print.h"
+#include "display/bitmap_document.h"
+#include "display/display_metafile.h"
+#include "display/metafile_print.h"
 #include "textview/text_printer.h"
 
 #include <optional>

@@ -13,15 +13,16 @@
 #include "app/setup_dialog.h"
 #include "app/transfer_progress.h"
 #include "app/version_strings.h"
-#include "capture/capture.h"
-#include "capture/display_document.h"
-#include "core/document_command.h"
-#include "core/document_type.h"
+#include "program/capture.h"
+#include "program/display_document.h"
+#include "program/document_command.h"
+#include "program/document_type.h"
+#include "program/text_copy.h"
 #include "files/download_document.h"
 #include "files/load_document.h"
 #include "files/save_document.h"
 #include "link/link_control.h"
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 #include "plot/pen_colours.h"
 #include "textview/text_export.h"
 #include "textview/text_printer.h"
@@ -264,7 +265,7 @@ void MainWindow::run_print() {
 
 // Text documents print through the text view, the others as graphics.
 void MainWindow::print_document(bool with_dialog) {
-    if (is_text_document(shown_document_type(state_))) print(state_, with_dialog);
+    if (is_text_document(shown_document_type(state_))) print(text_context(state_), with_dialog);
     else print_graphics(state_, with_dialog);
 }
 

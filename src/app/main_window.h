@@ -5,8 +5,8 @@
 
 #include "app/qt_host.h"
 #include "app/quick_popup.h"
-#include "core/document_command.h"
-#include "core/program_state.h"
+#include "program/document_command.h"
+#include "program/program_state.h"
 #include "link/gpib_visa_options.h"
 
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 
 #include "app/dialog_values.h"
 #include "core/host.h"
-#include "files/file_names.h"
+#include "core/file_names.h"
 #include "files/filter_lists.h"
 #include "files/save_dialog.h"
 

@@ -1,7 +1,6 @@
 #include "capture/pgr_header.h"
 
 #include "core/host.h"
-#include "core/program_state.h"
 #include "link/command_io.h"
 
 #include <algorithm>

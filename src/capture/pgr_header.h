@@ -12,6 +12,8 @@
 
 namespace quelix {
 
+inline constexpr std::size_t kPgrHeaderTextMax = 2400;
+
 inline constexpr const char* kTextNoPgrHeader = "No printer graphics header in the VNA's tabular data";
 
 // Fills `header` (cut to kPgrHeaderTextMax bytes). 0 success, 1 failure;

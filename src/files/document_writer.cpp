@@ -1,8 +1,8 @@
 #include "files/document_writer.h"
 
 #include "core/checked_write.h"
-#include "core/document_type.h"
-#include "core/program_state.h"
+#include "program/document_type.h"
+#include "program/program_state.h"
 #include "files/metafile_files.h"
 #include "files/save_codes.h"
 #include "files/vector_files.h"
@@ -52,7 +52,7 @@ int write_document_file(ProgramState& state, const std::filesystem::path& file, 
         case kSavePdf: written = write_pdf_file(state, file); break;
         case kSaveTxt:
         case kSaveTab:
-            written = export_text(state, &file, code, shown_document_type(state)) >= 0 ? 1 : 0;
+            written = export_text(text_context(state), &file, code, shown_document_type(state)) >= 0 ? 1 : 0;
             break;
         default:
             written = write_bitmap_or_bytes(state, file, code, data);

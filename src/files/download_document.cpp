@@ -1,9 +1,9 @@
 #include "files/download_document.h"
 
-#include "capture/capture.h"
-#include "capture/display_document.h"
-#include "core/document_type.h"
-#include "core/program_state.h"
+#include "program/capture.h"
+#include "program/display_document.h"
+#include "program/document_type.h"
+#include "program/program_state.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
 #include "files/save_document.h"

@@ -3,7 +3,7 @@
 // in one step.
 #pragma once
 
-#include "core/document_type.h"
+#include "program/document_type.h"
 
 #include <cstdint>
 #include <filesystem>

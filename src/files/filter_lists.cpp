@@ -8,8 +8,6 @@
 namespace quelix {
 namespace {
 
-constexpr int kExtensionCompareMax = 15;
-
 constexpr std::array<std::pair<int, std::string_view>, 9> kFilterTexts{{
     {kFilterSaveGraphics,
      "Bitmaps (BMP)|*.bmp|PNG Graphic Files (PNG)|*.png|JPEG Graphic Files (JPG)|*.jpg|"
@@ -64,18 +62,6 @@ FilterList load_filter_list(int number) {
         if (part.starts_with('*')) list.extensions.push_back(part.substr(std::min<std::size_t>(2, part.size()), kExtensionEntryMax));
     for (std::size_t i = 0; i + 1 < parts.size(); i += 2) list.filters.push_back({parts[i], parts[i + 1]});
     return list;
-}
-
-bool extension_matches(std::string_view text, std::string_view extension, int n) {
-    const int count = std::min(n, kExtensionCompareMax) - 1;
-    for (int i = 0; i < count; ++i) {
-        const auto index = static_cast<std::size_t>(i);
-        const int a = index < text.size() ? std::tolower(static_cast<unsigned char>(text[index])) : 0;
-        const int b = index < extension.size() ? std::tolower(static_cast<unsigned char>(extension[index])) : 0;
-        if (a != b) return false;
-        if (a == 0) return true;
-    }
-    return true;
 }
 
 }  // namespace quelix

@@ -40,9 +40,5 @@ struct FilterList {
 // and fills the extension table.
 FilterList load_filter_list(int number);
 
-// Compares the first n - 1 characters of `text` and `extension` without
-// regard to case, as C's strnicmp does (the end of either counts as a NUL);
-// n is limited to 15. With n = 3 only two letters count: "jpeg" matches "JPG".
-bool extension_matches(std::string_view text, std::string_view extension, int n);
 
 }  // namespace quelix

@@ -1,11 +1,11 @@
 #include "files/load_document.h"
 
-#include "capture/display_document.h"
+#include "program/display_document.h"
 #include "capture/trace_merge.h"
 #include "core/checked_write.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "core/whole_file.h"
-#include "files/file_names.h"
+#include "core/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
 #include "image/bmp_reader.h"
@@ -13,8 +13,8 @@
 #include "image/jpeg_codec.h"
 #include "image/pgr_file.h"
 #include "image/png_codec.h"
-#include "plot/display_metafile.h"
-#include "plot/metafile_load.h"
+#include "display/display_metafile.h"
+#include "display/metafile_load.h"
 
 #include <new>
 #include <optional>

@@ -4,7 +4,7 @@
 // it becomes the current document, which is then drawn for showing.
 #pragma once
 
-#include "core/document_type.h"
+#include "program/document_type.h"
 
 #include <cstdint>
 #include <filesystem>

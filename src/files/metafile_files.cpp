@@ -1,7 +1,7 @@
 #include "files/metafile_files.h"
 
 #include "core/byte_order.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "files/document_writer.h"
 #include "gfx/wmf_records.h"
 #include "gfx/wmf_recorder.h"

@@ -1,7 +1,7 @@
 #include "files/save_codes.h"
 
 #include "core/settings.h"
-#include "files/file_names.h"
+#include "core/file_names.h"
 #include "files/filter_lists.h"
 
 #include <span>

@@ -1,8 +1,8 @@
 #include "files/save_dialog.h"
 
 #include "build_config.h"
-#include "core/program_state.h"
-#include "files/file_names.h"
+#include "program/program_state.h"
+#include "core/file_names.h"
 
 namespace quelix {
 

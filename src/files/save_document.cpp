@@ -1,16 +1,17 @@
 #include "files/save_document.h"
 
-#include "core/document_type.h"
-#include "core/program_state.h"
+#include "program/document_type.h"
+#include "program/program_state.h"
 #include "files/document_writer.h"
-#include "files/file_names.h"
+#include "core/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
-#include "image/bitmap_document.h"
+#include "display/bitmap_document.h"
+#include "program/document_bitmap.h"
 #include "image/dib_depth.h"
 #include "image/jpeg_codec.h"
 #include "image/png_codec.h"
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 
 namespace quelix {
 namespace {

@@ -1,9 +1,9 @@
 #include "files/vector_files.h"
 
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "files/document_writer.h"
 #include "gfx/painter_context.h"
-#include "plot/display_play.h"
+#include "display/display_play.h"
 
 #include <QBuffer>
 #include <QPageSize>

@@ -1,6 +1,6 @@
 #include "image/pgr_file.h"
 
-#include "files/filter_lists.h"
+#include "core/file_names.h"
 
 namespace quelix {
 

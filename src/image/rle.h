@@ -10,7 +10,7 @@
 // into a row's padding bytes, which are cleared afterwards.
 #pragma once
 
-#include "image/byte_cursor.h"
+#include "core/byte_cursor.h"
 #include "image/dib.h"
 
 #include <cstdint>

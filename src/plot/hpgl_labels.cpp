@@ -1,7 +1,7 @@
 // Handlers of the label, character size and direction and symbol commands.
 // Labels are drawn with the bitmap font, one piece (leading blanks and one
 // word) per call.
-#include "plot/bitmap_font.h"
+#include "gfx/bitmap_font.h"
 #include "plot/hpgl_handlers.h"
 #include "plot/plot_transform.h"
 

@@ -1,7 +1,7 @@
 #include "textview/report_formatter.h"
 
-#include "core/program_state.h"
-#include "plot/bitmap_font.h"
+#include "gfx/bitmap_font.h"
+#include "textview/text_context.h"
 #include "textview/text_view.h"
 
 #include <algorithm>
@@ -266,13 +266,13 @@ void format_report_text(TextView& view, ReportOutput& output, uint16_t capture_t
     ReportFormatter(view, output, capture_type, old_family).run(text);
 }
 
-void format_text_document(ProgramState& state, std::span<const uint8_t> data) {
-    const uint16_t type = state.settings.capture_type;
+void format_text_document(const TextContext& ctx, std::span<const uint8_t> data) {
+    const uint16_t type = ctx.settings.capture_type;
     const bool old_family = type == kCaptureTabular && !starts_with(data, 0, kFamily3Marker) &&
-                            state.identity.model_family != 3;
+                            ctx.model_family != 3;
     ReportOutput output;
     output.to_view = true;
-    format_report_text(state.text_view, output, type, data, old_family);
+    format_report_text(ctx.text_view, output, type, data, old_family);
 }
 
 }  // namespace quelix

@@ -13,7 +13,7 @@ namespace quelix {
 
 class DrawContext;
 class TextView;
-struct ProgramState;
+struct TextContext;
 
 inline constexpr std::size_t kRawLineCut = 140;
 inline constexpr std::size_t kExpandedLineMax = 200;
@@ -39,6 +39,6 @@ void format_report_text(TextView& view, ReportOutput& output, uint16_t capture_t
 
 // A text document (capture types 25, 26, 28) into the cleared text view, for
 // the current capture type and model family.
-void format_text_document(ProgramState& state, std::span<const uint8_t> data);
+void format_text_document(const TextContext& ctx, std::span<const uint8_t> data);
 
 }  // namespace quelix

@@ -1,8 +1,7 @@
 #include "textview/text_export.h"
 
 #include "core/checked_write.h"
-#include "core/document_type.h"
-#include "core/program_state.h"
+#include "textview/text_context.h"
 #include "textview/line_conversion.h"
 
 #include <limits>
@@ -47,34 +46,25 @@ std::optional<std::string> build_export(const TextView& view, uint16_t format, u
 
 }  // namespace
 
-int32_t export_text(ProgramState& state, const std::filesystem::path* file, uint16_t format,
+int32_t export_text(const TextContext& ctx, const std::filesystem::path* file, uint16_t format,
                     uint16_t capture_type) {
     const std::optional<std::string> text =
-        build_export(state.text_view, format, capture_type, state.identity.model_family);
+        build_export(ctx.text_view, format, capture_type, ctx.model_family);
     if (!text) {
-        report_failure(state.host, "Out of memory");
+        report_failure(ctx.host, "Out of memory");
         return -1;
     }
     const auto length = static_cast<int32_t>(text->size());
     if (file != nullptr) {
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-        return write_checked(state.host, *file, bytes) == 1 ? length : -1;
+        return write_checked(ctx.host, *file, bytes) == 1 ? length : -1;
     }
-    if (!state.host.set_clipboard_text(*text)) report_failure(state.host, "Can't open clipboard");
+    if (!ctx.host.set_clipboard_text(*text)) report_failure(ctx.host, "Can't open clipboard");
     return length;
 }
 
 uint16_t text_copy_initial_choice(uint16_t text_copy_format) {
     return text_copy_format == kCopyText ? kCopyText : kCopyExcel;
-}
-
-int32_t accept_text_copy(ProgramState& state, uint16_t checked) {
-    const bool valid_checked = checked == kCopyText || checked == kCopyExcel;
-    const uint16_t stored = state.settings.text_copy_format;
-    if (valid_checked) state.settings.text_copy_format = checked;
-    const uint16_t format = valid_checked ? checked : stored;
-    if (format != kCopyText && format != kCopyExcel) return -1;
-    return export_text(state, nullptr, format, shown_document_type(state));
 }
 
 }  // namespace quelix

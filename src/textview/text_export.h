@@ -10,18 +10,17 @@
 namespace quelix {
 
 class Host;
-struct ProgramState;
+struct TextContext;
 
 // Exports the text view's completed lines, every line followed by CR LF.
 // With a file the text is written there; without one it goes onto the
 // clipboard. Returns the text length, or -1 when it could not be made or
 // written (the message has been shown).
-int32_t export_text(ProgramState& state, const std::filesystem::path* file, uint16_t format,
+int32_t export_text(const TextContext& ctx, const std::filesystem::path* file, uint16_t format,
                     uint16_t capture_type);
 
-// The "Copy to Clipboard" dialog for text documents: the radio button it
-// opens with, and OK with the checked button (0 when none is).
+// The radio button the "Copy to Clipboard" dialog for text documents opens
+// with.
 uint16_t text_copy_initial_choice(uint16_t text_copy_format);
-int32_t accept_text_copy(ProgramState& state, uint16_t checked);
 
 }  // namespace quelix

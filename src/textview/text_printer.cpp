@@ -1,9 +1,9 @@
 #include "textview/text_printer.h"
 
 #include "core/host.h"
-#include "core/program_state.h"
+#include "textview/text_context.h"
 #include "gfx/painter_context.h"
-#include "plot/bitmap_font.h"
+#include "gfx/bitmap_font.h"
 #include "textview/text_view.h"
 
 #include <QPainter>
@@ -45,8 +45,8 @@ std::unique_ptr<PrintTarget> choose_printer(Host& host) { return take_printer(ho
 
 std::unique_ptr<PrintTarget> default_printer_dc(Host& host) { return take_printer(host, false); }
 
-void print(ProgramState& state, bool with_dialog) {
-    Host& host = state.host;
+void print(const TextContext& ctx, bool with_dialog) {
+    Host& host = ctx.host;
     const std::unique_ptr<PrintTarget> target = with_dialog ? choose_printer(host) : default_printer_dc(host);
     if (!target) return;
     host.set_wait_cursor();
@@ -58,7 +58,7 @@ void print(ProgramState& state, bool with_dialog) {
         QPainter& painter = target->painter();
         painter.setPen(QPen(Qt::black, 1));
         painter.setBackgroundMode(Qt::TransparentMode);
-        print_lines(state.text_view, host, *target, g.left_margin, g.top_margin, g.character_width, g.line_height,
+        print_lines(ctx.text_view, host, *target, g.left_margin, g.top_margin, g.character_width, g.line_height,
                     g.rows_per_page - 1);
     }
     target->finish();

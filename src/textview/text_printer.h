@@ -14,7 +14,7 @@ namespace quelix {
 
 class Host;
 class TextView;
-struct ProgramState;
+struct TextContext;
 
 inline constexpr int kPrintColumns = 140;
 
@@ -37,7 +37,7 @@ std::unique_ptr<PrintTarget> default_printer_dc(Host& host);
 
 // The Print command (with the dialog) and the automatic print after a
 // capture (without).
-void print(ProgramState& state, bool with_dialog);
+void print(const TextContext& ctx, bool with_dialog);
 
 // Every completed line from (x, y) down, a new page after `last_row`;
 // events are pumped after each line and at page breaks.

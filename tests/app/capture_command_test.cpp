@@ -1,8 +1,10 @@
 // The Capture command of the real window against quelix-sim on loopback.
 #include "app/commands.h"
+#include "link/link_session.h"
 #include "app/document_view.h"
 #include "app/main_window.h"
 #include "core/headless_host.h"
+#include "support/pump_guard.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 #include "sim_settings.h"
@@ -83,7 +85,7 @@ TEST(CaptureCommand, EscapeAndCloseDuringAStalledCaptureAbortAndTheWindowStays) 
     for (bool by_close : {false, true}) {
         host.messages.clear();
         int waits = 0;
-        host.on_pump = [&] {
+        host.on_pump = test::guarded_pump(window.state().link.abort_request, [&] {
             // Let the wait run a few passes, then ask to stop.
             if (!window.state().link.link_wait || ++waits < 3) return;
             if (by_close) {
@@ -92,7 +94,7 @@ TEST(CaptureCommand, EscapeAndCloseDuringAStalledCaptureAbortAndTheWindowStays) 
                 QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
                 QCoreApplication::sendEvent(&window, &escape);
             }
-        };
+        });
         window.run_command(kCmdCapture);
         host.on_pump = nullptr;
         EXPECT_TRUE(contains(host.messages, "Terminated from keyboard")) << by_close;

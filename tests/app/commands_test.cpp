@@ -1,4 +1,5 @@
 #include "app/about_dialog.h"
+#include "link/link_session.h"
 #include "app/commands.h"
 #include "app/setup_dialog.h"
 #include "app/copy_dialog.h"
@@ -7,7 +8,7 @@
 #include "app/main_window.h"
 #include "app/quick_popup.h"
 #include "core/headless_host.h"
-#include "capture/display_document.h"
+#include "program/display_document.h"
 #include "support/temp_dir.h"
 #include "dialog_driver.h"
 

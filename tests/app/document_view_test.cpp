@@ -2,7 +2,7 @@
 #include "app/document_view.h"
 #include "app/main_window.h"
 #include "core/headless_host.h"
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 #include "support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -38,11 +38,11 @@ struct DocumentViewTest : ::testing::Test {
     void show_large_picture(bool fit) {
         ProgramState& state = window.state();
         state.settings.fit_to_window = fit;
-        DrawContext* dc = create_display_metafile(state, 2000, 3000, 2000, 3000);
+        DrawContext* dc = create_display_metafile(display_context(state), 2000, 3000, 2000, 3000);
         ASSERT_NE(dc, nullptr);
         dc->select_object(dc->create_brush(Colour{0, 0, 0}));
         dc->fill_rect({0, 0, 2000, 3000});
-        ASSERT_TRUE(close_display_metafile(state));
+        ASSERT_TRUE(close_display_metafile(display_context(state)));
         state.document_type = 20;
         update_scroll_ranges(state.display, fit);
         view.refresh();

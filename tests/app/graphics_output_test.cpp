@@ -1,6 +1,6 @@
 #include "app/graphics_output.h"
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "gfx/emf_recorder.h"
 #include "support/temp_dir.h"
 

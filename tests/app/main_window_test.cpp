@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "link/link_session.h"
 #include "core/headless_host.h"
 #include "support/temp_dir.h"
 

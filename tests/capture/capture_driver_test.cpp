@@ -1,10 +1,10 @@
 // The capture driver around the command table: colour scheme adjustment,
 // bitmap checks, the header text, failures that leave no document.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "capture_fixture.h"
 #include "engine_server.h"
 #include "image/dib.h"
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 #include "plot/pen_colours.h"
 
 namespace quelix::test {

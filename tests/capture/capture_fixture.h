@@ -4,11 +4,12 @@
 #pragma once
 
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "engine/engine.h"
 #include "link/link_context.h"
 #include "link/link_control.h"
 #include "link/loopback_server.h"
+#include "support/pump_guard.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 
@@ -102,21 +103,20 @@ inline std::vector<uint8_t> last_block(sim::Engine& engine, const std::vector<st
 
 class CaptureTest : public ::testing::Test {
 protected:
-    // A wait that never ends would hang the test: give up after 20 s.
-    static constexpr std::chrono::seconds kSafetyLimit{20};
-
     void SetUp() override {
         state.settings.protocol = kProtocolTcp;
         set_field_text(state.settings.ip_address, "127.0.0.1");
         link_kind_for_protocol(state.settings.protocol, state.link.link_kind);
         prepare_link_library(ctx);
-        const auto give_up = std::chrono::steady_clock::now() + kSafetyLimit;
-        host.on_pump = [this, give_up] {
-            if (std::chrono::steady_clock::now() > give_up) state.link.abort_request = 1;
-        };
+        on_pump({});
     }
 
     void TearDown() override { shut_down_link(ctx); }
+
+    // Runs `hook` on every pump; a wait that never ends still gives up.
+    void on_pump(std::function<void()> hook) {
+        host.on_pump = test::guarded_pump(state.link.abort_request, std::move(hook));
+    }
 
     void set_capture(uint16_t capture_type, uint16_t colour_scheme) {
         state.settings.capture_type = capture_type;

@@ -1,6 +1,6 @@
 // One capture per row of the command table against quelix-sim, for every
 // model family: the commands the analyser received and the document bytes.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "capture/s2p_capture.h"
 #include "capture_fixture.h"
 #include "image/dib.h"

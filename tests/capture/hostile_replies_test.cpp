@@ -1,7 +1,7 @@
 // Captures from scripted analysers whose replies are not what was asked:
 // each one fails with the message that says why and leaves no document,
 // and one Escape ends the capture at every stage.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "capture/display_colours.h"
 #include "capture/pgr_header.h"
 #include "capture/s2p_capture.h"
@@ -153,12 +153,12 @@ TEST_F(CaptureAbort, EndsTheCaptureAtEveryStage) {
         set_capture(c.capture_type, c.capture_type == kCaptureBitmap ? kSchemeBlackOnWhite : kSchemeColourOnWhite);
         // The last command has reached the analyser when the user presses Escape.
         Clock::time_point aborted_at{};
-        host.on_pump = [&] {
+        on_pump([&] {
             if (state.link.abort_request == 0 && server.heard().size() == c.commands.size() && host.pumps % 8 == 0) {
                 state.link.abort_request = 1;
                 aborted_at = Clock::now();
             }
-        };
+        });
         EXPECT_EQ(capture(state), -1);
         EXPECT_LT(Clock::now() - aborted_at, 200ms);
         EXPECT_EQ(server.heard(), c.commands);
@@ -172,9 +172,9 @@ TEST_F(CaptureAbort, EndsAWaitForTheGreeting) {
     LoopbackServer server({}, std::nullopt);
     state.settings.tcp_port = server.port();
     set_capture(kCaptureBitmap, kSchemeBlackOnWhite);
-    host.on_pump = [this] {
+    on_pump([this] {
         if (host.pumps == 4) state.link.abort_request = 1;
-    };
+    });
     EXPECT_EQ(capture(state), -1);
     EXPECT_EQ(host.messages, (std::vector<std::string>{report(kErrorTerminatedFromKeyboard, kOpConnectingSocket),
                                                        std::string(kTextCantOpenSocket)}));

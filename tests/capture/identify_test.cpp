@@ -1,6 +1,6 @@
 // Identification: family, model name, firmware version and the flags they
 // set, and what the flags change on the wire.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "capture/identify_analyser.h"
 #include "capture_fixture.h"
 

@@ -3,7 +3,7 @@
 #include "capture/display_colours.h"
 #include "capture/pgr_header.h"
 #include "capture/reply_fields.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 
 #include <gtest/gtest.h>
 

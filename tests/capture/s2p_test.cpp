@@ -1,6 +1,6 @@
 // S2P files built from trace data: number forms, the conversion to
 // magnitude and angle, the text lines, and whole captures from the engine.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "capture/s2p_capture.h"
 #include "capture/s2p_text.h"
 #include "capture_fixture.h"

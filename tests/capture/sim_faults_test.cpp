@@ -1,7 +1,7 @@
 // Every capture type against quelix-sim under each wire fault: faults the
 // link can read through give the very document a faultless analyser gives;
 // the others fail with the message that says why and leave no document.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "capture_fixture.h"
 #include "link/link_messages.h"
 
@@ -47,13 +47,13 @@ protected:
         state.settings.tcp_port = port;
         set_capture(type.capture_type, type.colour_scheme);
         const auto start = std::chrono::steady_clock::now();
-        host.on_pump = [this, start, give_up] {
+        on_pump([this, start, give_up] {
             const uint16_t step = state.link.operation_code;
             if (give_up && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300) &&
                 (step == kOpInputingString || step == kOpConnectingSocket)) {
                 state.link.abort_request = 1;
             }
-        };
+        });
         return capture(state);
     }
 };

@@ -1,9 +1,9 @@
 // Several plotter traces in one plot: the pen-2 span, its insertion into
 // the plot shown, and merging captures against quelix-sim.
-#include "capture/capture.h"
+#include "program/capture.h"
 #include "capture/trace_merge.h"
 #include "capture_fixture.h"
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 
 namespace quelix::test {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

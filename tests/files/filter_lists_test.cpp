@@ -1,4 +1,4 @@
-#include "files/file_names.h"
+#include "core/file_names.h"
 #include "files/filter_lists.h"
 #include "files/save_codes.h"
 

@@ -1,7 +1,8 @@
 // Save and the text export go by the document on screen, whatever the
 // capture type chosen in Setup since; a refused save leaves an existing
 // file alone; a failed load gives back the capture type it changed.
-#include "core/document_command.h"
+#include "program/document_command.h"
+#include "program/text_copy.h"
 #include "files/load_document.h"
 #include "files/save_document.h"
 #include "files_fixture.h"

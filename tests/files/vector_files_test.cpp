@@ -4,10 +4,10 @@
 #include "files/save_document.h"
 
 #include "files_fixture.h"
-#include "image/bitmap_document.h"
+#include "display/bitmap_document.h"
 #include "image/bmp_fixture.h"
-#include "plot/display_metafile.h"
-#include "plot/metafile_load.h"
+#include "display/display_metafile.h"
+#include "display/metafile_load.h"
 #include "support/run_process.h"
 
 #include <QImage>
@@ -56,7 +56,7 @@ class VectorFilesTest : public test::FilesTest {
 protected:
     void show_plot(std::string_view hpgl) {
         set_document(bytes_of(hpgl), kCapturePlot);
-        ASSERT_EQ(render_plot(state, hpgl, {}), 0);
+        ASSERT_EQ(render_plot(display_context(state), hpgl, {}), 0);
     }
 
     // Our PNG, and the SVG and PDF rendered by the other programs, agree.
@@ -116,7 +116,7 @@ TEST_F(VectorFilesTest, BitmapIsEmbeddedAsAnImage) {
     const std::vector<uint8_t> bitmap = test::make_bitmap(
         64, 48, 24, 0, [](int32_t x, int32_t y) { return (x >= 10 && x < 50 && y >= 5 && y < 30) ? 0u : 0xffffffu; });
     set_document(bitmap, kCaptureBitmap);
-    draw_bitmap_document(state, bitmap);
+    draw_bitmap_document(display_context(state), bitmap);
     check_against_png("bitmap");
 }
 
@@ -126,7 +126,7 @@ TEST_F(VectorFilesTest, LoadedMetafileIsPlayedAgain) {
     const std::vector<uint8_t> emf = read_file(dir / "plot.emf");
     set_document(emf, kDocumentEmf);
     delete_display_metafile(state.display);
-    show_metafile_document(state);
+    show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
     ASSERT_TRUE(has_display_metafile(state.display));
     check_against_png("loaded");
 }

@@ -10,6 +10,7 @@
 #include "link/link_messages.h"
 #include "link/link_session.h"
 #include "support/analyser_replies.h"
+#include "support/pump_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -249,9 +250,9 @@ TEST_F(GpibTransport, EscapeDuringAReadStopsItAndReportsAfterReconfiguring) {
     fake.set("polls", 1);
     ASSERT_EQ(open(), 0);
     ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
-    host.on_pump = [this] {
+    host.on_pump = test::guarded_pump(link.abort_request, [this] {
         if (host.pumps >= 5) link.abort_request = 1;
-    };
+    });
     std::vector<uint8_t> block;
     EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
     EXPECT_TRUE(block.empty());

@@ -41,12 +41,12 @@ protected:
     // The user aborts once `pumps` more events have been pumped; remembers when.
     void abort_later(int pumps) {
         const int at = host.pumps + pumps;
-        host.on_pump = [this, at] {
+        on_pump([this, at] {
             if (host.pumps >= at && link.abort_request == 0) {
                 link.abort_request = 1;
                 aborted_at_ = Clock::now();
             }
-        };
+        });
     }
 
     Clock::time_point aborted_at_{};

@@ -8,6 +8,7 @@
 #include "link/link_control.h"
 #include "link/link_session.h"
 #include "loopback_server.h"
+#include "support/pump_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,11 @@ protected:
     }
 
     // The 10 s start again, for a test that runs several conversations.
-    void restart_safety_limit() {
-        const auto give_up = std::chrono::steady_clock::now() + kSafetyLimit;
-        host.on_pump = [this, give_up] {
-            if (std::chrono::steady_clock::now() > give_up) link.abort_request = 1;
-        };
+    void restart_safety_limit() { on_pump({}); }
+
+    // Runs `hook` on every pump; a wait that never ends still gives up.
+    void on_pump(std::function<void()> hook) {
+        host.on_pump = guarded_pump(link.abort_request, std::move(hook), kSafetyLimit);
     }
 
     void TearDown() override { close_link(ctx); }
@@ -48,9 +49,9 @@ protected:
 
     // The user presses Escape once `pumps` events have been pumped.
     void abort_after_pumps(int pumps) {
-        host.on_pump = [this, pumps] {
+        on_pump([this, pumps] {
             if (host.pumps >= pumps) link.abort_request = 1;
-        };
+        });
     }
 
     HeadlessHost host;

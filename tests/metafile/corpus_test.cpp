@@ -2,11 +2,11 @@
 // every file marked accept loads and shows a picture, every REJECT file is
 // refused, nothing crashes.
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "files/load_document.h"
 #include "metafile_builders.h"
-#include "plot/display_metafile.h"
-#include "plot/metafile_load.h"
+#include "display/display_metafile.h"
+#include "display/metafile_load.h"
 #include "support/corpus.h"
 #include "support/temp_dir.h"
 
@@ -74,7 +74,7 @@ protected:
         Outcome outcome;
         outcome.length = load_document_from(state, file);
         outcome.messages = host.messages;
-        if (outcome.length > 0) show_metafile_document(state);
+        if (outcome.length > 0) show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
         outcome.shown = has_display_metafile(state.display);
         if (outcome.shown) {
             const int width = std::min(state.display.view_width, 640);

@@ -1,16 +1,17 @@
 // Graphics documents through real files: plots and pages saved as metafiles
 // and images, and loaded back.
-#include "capture/display_document.h"
+#include "program/display_document.h"
 #include "core/byte_order.h"
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/document_bitmap.h"
+#include "program/program_state.h"
 #include "files/load_document.h"
 #include "files/metafile_files.h"
 #include "files/save_document.h"
-#include "image/bitmap_document.h"
+#include "display/bitmap_document.h"
 #include "image/bmp_fixture.h"
 #include "image/dib.h"
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // Loaded metafile documents: frames, view sizes, the placeable box not at
 // the origin, and the printer page geometry.
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "gfx/wmf_records.h"
 #include "metafile_builders.h"
-#include "plot/display_metafile.h"
-#include "plot/metafile_load.h"
-#include "plot/metafile_print.h"
+#include "display/display_metafile.h"
+#include "display/metafile_load.h"
+#include "display/metafile_print.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ TEST(MetafileLoadTest, ShowsWindowsMetafileWithItsBoxOrigin) {
     file.insert(file.end(), records.begin(), records.end());
     state.document.assign(file);
     state.settings.capture_type = kDocumentWmf;
-    show_metafile_document(state);
+    show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
     ASSERT_TRUE(has_display_metafile(state.display));
     EXPECT_EQ(state.display.frame_width, 200);
     EXPECT_EQ(state.display.frame_height, 100);
@@ -118,7 +118,7 @@ TEST(MetafileLoadTest, ShowsWindowsMetafileWithItsBoxOrigin) {
     EXPECT_EQ(image.pixel(150, 75), 0xFFFFFFFFu);
     // Shown once: a display metafile already there is kept.
     const std::vector<uint8_t> shown = state.display.metafile;
-    show_metafile_document(state);
+    show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
     EXPECT_EQ(state.display.metafile, shown);
 }
 

@@ -1,4 +1,4 @@
-#include "plot/bitmap_font.h"
+#include "gfx/bitmap_font.h"
 
 #include "support/recording_context.h"
 

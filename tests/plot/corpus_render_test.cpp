@@ -2,8 +2,8 @@
 // but the described messages is shown, and the picture is written as a PNG
 // for a look.
 #include "core/headless_host.h"
-#include "core/program_state.h"
-#include "plot/display_metafile.h"
+#include "program/program_state.h"
+#include "display/display_metafile.h"
 #include "plot_fixture.h"
 #include "support/corpus.h"
 #include "support/temp_dir.h"
@@ -34,7 +34,7 @@ TEST(CorpusRender, EveryPlotDrawsWithoutMessages) {
         const std::vector<uint8_t> bytes = test::read_file(entry.path());
         HeadlessHost host;
         ProgramState state(host);
-        ASSERT_EQ(render_plot(state, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {}),
+        ASSERT_EQ(render_plot(display_context(state), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {}),
                   0);
         EXPECT_TRUE(host.messages.empty());
         const QImage image = test::render_display(state.display, kPageViewWidth, kPageViewHeight);

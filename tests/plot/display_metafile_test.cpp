@@ -1,6 +1,7 @@
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 
 #include "core/headless_host.h"
+#include "program/program_state.h"
 #include "gfx/emf_player.h"
 #include "gfx/emf_recorder.h"
 #include "support/recording_context.h"
@@ -22,12 +23,12 @@ struct DisplayFixture : testing::Test {
         state.settings.fit_to_window = fit ? 1 : 0;
         state.display.client_width = client_width;
         state.display.client_height = client_height;
-        ASSERT_EQ(render_plot(state, "SP1;PU100,100;PD200,200;", {}), 0);
+        ASSERT_EQ(render_plot(display_context(state), "SP1;PU100,100;PD200,200;", {}), 0);
     }
 
     Calls paint() {
         test::RecordingContext dc;
-        paint_display(state, dc);
+        paint_display(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], dc);
         return dc.calls;
     }
 };
@@ -72,7 +73,7 @@ TEST_F(DisplayFixture, PlotPageHasItsFrameAndLogoBand) {
         ++calls;
         return 0;
     };
-    ASSERT_EQ(render_plot(state, "SP1;PD;", logo), 0);
+    ASSERT_EQ(render_plot(display_context(state), "SP1;PD;", logo), 0);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen.left, 130);
     EXPECT_EQ(seen.width, 7750);
@@ -93,29 +94,29 @@ TEST_F(DisplayFixture, PlotPageHasItsFrameAndLogoBand) {
 
 TEST_F(DisplayFixture, TextWithoutCommandsLeavesNoMetafile) {
     int logos = 0;
-    EXPECT_EQ(render_plot(state, "12 34", [&](DrawContext&, const LogoBand&) { return ++logos; }), 3);
+    EXPECT_EQ(render_plot(display_context(state), "12 34", [&](DrawContext&, const LogoBand&) { return ++logos; }), 3);
     EXPECT_FALSE(has_display_metafile(state.display));
     EXPECT_EQ(logos, 0);
     EXPECT_EQ(host.messages, Calls{"HPGL Data is Corrupt"});
-    EXPECT_EQ(render_plot(state, "", {}), 3);
+    EXPECT_EQ(render_plot(display_context(state), "", {}), 3);
     EXPECT_TRUE(paint().empty());
 }
 
 TEST_F(DisplayFixture, CloseWithoutRecordingKeepsTheMetafile) {
     show_plot(640, 480, true);
     const std::vector<uint8_t> before = state.display.metafile;
-    EXPECT_TRUE(close_display_metafile(state));
+    EXPECT_TRUE(close_display_metafile(display_context(state)));
     EXPECT_EQ(state.display.metafile, before);
     delete_display_metafile(state.display);
-    EXPECT_FALSE(close_display_metafile(state));
+    EXPECT_FALSE(close_display_metafile(display_context(state)));
     EXPECT_EQ(state.display.frame_width, 0);
 }
 
 TEST_F(DisplayFixture, RecordingStartsWithTheDescribedState) {
-    DrawContext* dc = create_display_metafile(state, 100, 200, 100, 200);
+    DrawContext* dc = create_display_metafile(display_context(state), 100, 200, 100, 200);
     ASSERT_NE(dc, nullptr);
     EXPECT_EQ(state.plot.page_height, 200);
-    close_display_metafile(state);
+    close_display_metafile(display_context(state));
     test::RecordingContext played;
     ASSERT_EQ(play_emf(state.display.metafile, played, {0, 0, 100, 200}), EmfStatus::ok);
     // The one-pixel pen is recorded cosmetic, width 0.
@@ -125,10 +126,10 @@ TEST_F(DisplayFixture, RecordingStartsWithTheDescribedState) {
 
 TEST_F(DisplayFixture, SamePlotTwiceGivesTheSameBytes) {
     const char* text = "IN;SP2;PU1000,1000;PD2000,2000;SP5;LBHello\x03SC0,10,0,10;CI1;";
-    ASSERT_EQ(render_plot(state, text, {}), 0);
+    ASSERT_EQ(render_plot(display_context(state), text, {}), 0);
     const std::vector<uint8_t> first = state.display.metafile;
-    ASSERT_EQ(render_plot(state, "IN;SP3;DI0,1;SI1,1;LT2;PU1,1;", {}), 0);
-    ASSERT_EQ(render_plot(state, text, {}), 0);
+    ASSERT_EQ(render_plot(display_context(state), "IN;SP3;DI0,1;SI1,1;LT2;PU1,1;", {}), 0);
+    ASSERT_EQ(render_plot(display_context(state), text, {}), 0);
     EXPECT_EQ(state.display.metafile, first);
 }
 

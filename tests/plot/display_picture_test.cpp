@@ -1,9 +1,9 @@
-#include "plot/display_picture.h"
+#include "display/display_picture.h"
 
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "gfx/painter_context.h"
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 
 #include <QPainter>
 
@@ -21,7 +21,7 @@ struct DisplayPictureTest : testing::Test {
         state.settings.fit_to_window = 0;
         state.display.client_width = 300;
         state.display.client_height = 200;
-        ASSERT_EQ(render_plot(state, "SP1;PU0,0;PD2000,2000;PU0,2000;PD2000,0;", {}), 0);
+        ASSERT_EQ(render_plot(display_context(state), "SP1;PU0,0;PD2000,2000;PU0,2000;PD2000,0;", {}), 0);
         update_scroll_ranges(state.display, false);
     }
 
@@ -31,11 +31,11 @@ struct DisplayPictureTest : testing::Test {
         image.fill(Qt::white);
         QPainter painter(&image);
         PainterContext dc(painter);
-        paint_display(state, dc);
+        paint_display(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], dc);
         return image;
     }
 
-    QImage picture_image() { return picture.paint(state, Qt::white, 1.0).copy(); }
+    QImage picture_image() { return picture.paint(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], Qt::white, 1.0).copy(); }
 };
 
 TEST_F(DisplayPictureTest, ShowsWhatPaintingDirectlyShows) {
@@ -62,13 +62,13 @@ TEST_F(DisplayPictureTest, FollowsEveryChangeOfWhatItIsDrawnFrom) {
     EXPECT_EQ(picture_image(), painted_directly());
 
     const QImage before = picture_image();
-    ASSERT_EQ(render_plot(state, "SP1;PU0,2000;PD2000,2000;PU0,0;PD0,2000;", {}), 0);
+    ASSERT_EQ(render_plot(display_context(state), "SP1;PU0,2000;PD2000,2000;PU0,0;PD0,2000;", {}), 0);
     EXPECT_NE(picture_image(), before);
     EXPECT_EQ(picture_image(), painted_directly());
 }
 
 TEST_F(DisplayPictureTest, HighDensityScreensGetOneImagePixelPerScreenPixel) {
-    const QImage& image = picture.paint(state, Qt::white, 2.0);
+    const QImage& image = picture.paint(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], Qt::white, 2.0);
     EXPECT_EQ(image.size(), QSize(600, 400));
     EXPECT_EQ(image.devicePixelRatio(), 2.0);
 }

@@ -1,6 +1,6 @@
 #include "core/headless_host.h"
-#include "core/program_state.h"
-#include "plot/display_metafile.h"
+#include "program/program_state.h"
+#include "display/display_metafile.h"
 #include "plot/pen_colours.h"
 #include "plot_fixture.h"
 
@@ -171,10 +171,10 @@ TEST(HpglDrawing, SamePlotTwiceOnOneStateIsIdentical) {
     const std::string text = "SP2;PU100,100;PD500,500;LT3;SC0,10,0,10;PA5,5;CI2;SI0.5,0.5;DI0,1;LBHi\x03;PR1,1;";
     HeadlessHost host;
     ProgramState state(host);
-    ASSERT_EQ(render_plot(state, text, {}), 0);
+    ASSERT_EQ(render_plot(display_context(state), text, {}), 0);
     const std::vector<uint8_t> first = state.display.metafile;
     ASSERT_FALSE(first.empty());
-    ASSERT_EQ(render_plot(state, text, {}), 0);
+    ASSERT_EQ(render_plot(display_context(state), text, {}), 0);
     EXPECT_EQ(state.display.metafile, first);
 }
 

@@ -2,7 +2,7 @@
 // text along the plotter's x axis (turned onto the portrait frame) and text
 // across it (DI0,1, upright on the frame) sit on the same side of the pen,
 // in the same cell.
-#include "plot/display_metafile.h"
+#include "display/display_metafile.h"
 #include "plot_fixture.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ TEST(LabelPlacement, TurnedLabelIsTheUprightOneTurned) {
         "SP2;PA2000,3000;LBEEEE\x03;PA6000,3000;DI0,1;LBEEEE\x03;";
     HeadlessHost host;
     ProgramState state(host);
-    ASSERT_EQ(render_plot(state, kPlot, {}), 0);
+    ASSERT_EQ(render_plot(display_context(state), kPlot, {}), 0);
     const QImage image =
         test::render_display(state.display, state.display.frame_width / kScale, state.display.frame_height / kScale);
     const Colour c = state.plot.pen_colours[2];

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "gfx/painter_context.h"
-#include "plot/display_play.h"
+#include "display/display_play.h"
 #include "plot/hpgl_reader.h"
 #include "plot/plot_drawing.h"
 #include "support/recording_context.h"

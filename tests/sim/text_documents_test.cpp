@@ -1,7 +1,7 @@
 // The analyser's text documents as the program's formatter and export see
 // them: tabular data, page headers, service logs and the family-3 S2P file.
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "engine/engine.h"
 #include "textview/report_formatter.h"
 #include "textview/text_export.h"
@@ -42,11 +42,11 @@ struct Shown {
     Shown(uint16_t type, int family, const std::string& text) {
         state.settings.capture_type = type;
         state.identity.model_family = static_cast<uint16_t>(family);
-        format_text_document(state, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+        format_text_document(text_context(state), {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
         for (int i = 0; i < state.text_view.line_count(); ++i) lines.emplace_back(state.text_view.line(i).view());
     }
     std::string excel() {
-        export_text(state, nullptr, kCopyExcel, state.settings.capture_type);
+        export_text(text_context(state), nullptr, kCopyExcel, state.settings.capture_type);
         return host.clipboard_texts.empty() ? std::string() : host.clipboard_texts.back();
     }
     std::size_t lines_starting(const std::string& prefix) const {

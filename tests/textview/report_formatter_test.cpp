@@ -1,7 +1,7 @@
 #include "textview/report_formatter.h"
 
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "support/recording_context.h"
 #include "text_view_support.h"
 #include "textview/text_view.h"
@@ -195,7 +195,7 @@ TEST(ReportFormatter, DocumentDecidesTheFamilyFromMarkerAndAnalyser) {
         ProgramState state(host);
         state.settings.capture_type = kCaptureTabular;
         state.identity.model_family = c.family;
-        format_text_document(state, as_bytes(c.text));
+        format_text_document(text_context(state), as_bytes(c.text));
         ASSERT_GT(state.text_view.line_count(), 0) << c.name;
         EXPECT_EQ(state.text_view.line(0).view(), c.first_line) << c.name;
     }

@@ -1,7 +1,7 @@
 // The formatter and the export on what the simulated analyser sends: tabular
 // data of every family, its Touchstone text and both service log forms.
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "engine/service_log.h"
 #include "engine/tabular_text.h"
 #include "engine/touchstone.h"
@@ -77,12 +77,12 @@ struct Document {
         state.settings.capture_type = type;
         state.identity.model_family = static_cast<uint16_t>(family);
         state.text_view.clear();
-        format_text_document(state, test::as_bytes(text));
+        format_text_document(text_context(state), test::as_bytes(text));
     }
     Lines view() const { return test::view_lines(state.text_view); }
     Lines exported(uint16_t format) {
         host.clipboard_texts.clear();
-        const int32_t length = export_text(state, nullptr, format, state.settings.capture_type);
+        const int32_t length = export_text(text_context(state), nullptr, format, state.settings.capture_type);
         EXPECT_EQ(host.clipboard_texts.size(), 1u);
         EXPECT_EQ(length, static_cast<int32_t>(host.clipboard_texts.at(0).size()));
         return split_crlf(host.clipboard_texts.at(0));

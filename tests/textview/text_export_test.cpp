@@ -1,7 +1,8 @@
 #include "textview/text_export.h"
 
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
+#include "program/text_copy.h"
 #include "support/temp_dir.h"
 #include "text_view_support.h"
 #include "textview/line_conversion.h"
@@ -30,7 +31,7 @@ struct ExportFixture {
     }
     // The clipboard export in `format`; checks the length returned.
     std::string copy(uint16_t format) {
-        const int32_t length = export_text(state, nullptr, format, state.settings.capture_type);
+        const int32_t length = export_text(text_context(state), nullptr, format, state.settings.capture_type);
         EXPECT_EQ(host.clipboard_texts.size(), 1u);
         if (host.clipboard_texts.empty()) return {};
         EXPECT_EQ(length, static_cast<int32_t>(host.clipboard_texts.back().size()));
@@ -203,7 +204,7 @@ TEST(TextExport, ExcelFormatRunsOverTheFormattedView) {
     ExportFixture f(kCaptureTabular, 3);
     const std::string_view text =
         "##3\r\nXYZ123  SN 1\r\nMODEL XYZ123  Page 1\r\nPNT  FREQUENCY  S11\r\n#  GHz  dB\r\n1  0.04  -20.3\r\n";
-    format_text_document(f.state, test::as_bytes(text));
+    format_text_document(text_context(f.state), test::as_bytes(text));
     EXPECT_EQ(f.copy(kCopyExcel), "PNT\tFREQUENCY\tS11\r\n#\tGHz\tdB\r\n1\t0.04\t-20.3\r\n");
 }
 
@@ -212,12 +213,12 @@ TEST(TextExport, FileExportAndItsFailures) {
     ExportFixture f(kCaptureServiceLog);
     f.show({"a  b", "c"});
     const std::filesystem::path file = dir / "log.tab";
-    EXPECT_EQ(export_text(f.state, &file, kCopyExcel, kCaptureServiceLog), 8);
+    EXPECT_EQ(export_text(text_context(f.state), &file, kCopyExcel, kCaptureServiceLog), 8);
     EXPECT_EQ(test::read_file(file), (std::vector<uint8_t>{'a', '\t', 'b', '\r', '\n', 'c', '\r', '\n'}));
     EXPECT_TRUE(f.host.clipboard_texts.empty());
 
     const std::filesystem::path missing = dir / "no" / "such.txt";
-    EXPECT_EQ(export_text(f.state, &missing, kCopyText, kCaptureServiceLog), -1);
+    EXPECT_EQ(export_text(text_context(f.state), &missing, kCopyText, kCaptureServiceLog), -1);
     EXPECT_EQ(f.host.messages, Lines{"Disk Error While Saving File"});
     EXPECT_EQ(f.host.beeps, 1);
 }
@@ -227,7 +228,7 @@ TEST(TextExport, BusyClipboardIsReported) {
     f.show({"x"});
     f.host.clipboard_available = false;
     f.host.set_wait_cursor();
-    EXPECT_EQ(export_text(f.state, nullptr, kCopyText, kCaptureServiceLog), 3);
+    EXPECT_EQ(export_text(text_context(f.state), nullptr, kCopyText, kCaptureServiceLog), 3);
     EXPECT_EQ(f.host.messages, Lines{"Can't open clipboard"});
     EXPECT_FALSE(f.host.wait_cursor_shown());
 }

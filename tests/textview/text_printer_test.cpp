@@ -1,7 +1,7 @@
 #include "textview/text_printer.h"
 
 #include "core/headless_host.h"
-#include "core/program_state.h"
+#include "program/program_state.h"
 #include "pdf_support.h"
 
 #include <QImage>
@@ -61,7 +61,7 @@ TEST(TextPrinter, PagesBreakAfterTheLastRow) {
     // 113 rows a page; a full last page is followed by an empty one.
     for (const Case c : {Case{0, 1}, Case{1, 1}, Case{112, 1}, Case{113, 2}, Case{114, 2}, Case{226, 3}}) {
         PrintFixture f(c.lines);
-        print(f.state, false);
+        print(text_context(f.state), false);
         EXPECT_EQ(f.pages(), c.pages) << c.lines << " lines";
         EXPECT_EQ(f.host.print_jobs, std::vector<std::string>{"MarloxDoc"});
         EXPECT_EQ(f.host.print_dialogs, 0);
@@ -76,7 +76,7 @@ TEST(TextPrinter, DialogCancelNoPrinterAndActivationFailure) {
     {
         PrintFixture f(3);
         f.host.printer.dialog_cancels = true;
-        print(f.state, true);
+        print(text_context(f.state), true);
         EXPECT_EQ(f.host.print_dialogs, 1);
         EXPECT_TRUE(f.host.messages.empty());
         EXPECT_TRUE(f.host.print_jobs.empty());
@@ -85,14 +85,14 @@ TEST(TextPrinter, DialogCancelNoPrinterAndActivationFailure) {
     {
         PrintFixture f(3);
         f.host.printer.path.clear();
-        print(f.state, false);
+        print(text_context(f.state), false);
         EXPECT_EQ(f.host.messages, std::vector<std::string>{"Can't Find Printer"});
         EXPECT_EQ(f.host.beeps, 1);
     }
     {
         PrintFixture f(3);
         f.host.printer.path = f.dir / "missing" / "print.pdf";
-        print(f.state, true);
+        print(text_context(f.state), true);
         EXPECT_EQ(f.host.messages, std::vector<std::string>{"Printer activation error"});
         EXPECT_EQ(f.host.beeps, 1);
         EXPECT_FALSE(f.host.wait_cursor_shown());

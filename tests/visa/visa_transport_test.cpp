@@ -8,6 +8,7 @@
 #include "link/link_session.h"
 #include "link/visa_transport.h"
 #include "support/analyser_replies.h"
+#include "support/pump_guard.h"
 #include "support/run_process.h"
 #include "support/sim_process.h"
 #include "vxi11_harness.h"
@@ -89,9 +90,9 @@ TEST_F(VisaTransport, EscapeDuringAReadTerminatesTheJob) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     ASSERT_EQ(open_capture_link(ctx), 0);
     ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
-    host.on_pump = [this] {
+    host.on_pump = test::guarded_pump(link.abort_request, [this] {
         if (host.pumps >= 3) link.abort_request = 1;
-    };
+    });
     const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> block;
     EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
