@@ -100,9 +100,11 @@ void BM_RepaintWindowUnchanged(benchmark::State& bench) {
     plot.state.display.client_height = 525;
     DisplayPicture picture;
     QImage window(650, 525, QImage::Format_RGB32);
+    const ProgramState& state = plot.state;
     for (auto _ : bench) {
         QPainter painter(&window);
-        painter.drawImage(0, 0, picture.paint(plot.state.display, plot.state.settings.fit_to_window != 0, plot.state.plot.pen_colours[0], Qt::white, 1.0));
+        painter.drawImage(0, 0, picture.paint(state.display, state.settings.fit_to_window != 0,
+                                              state.plot.pen_colours[0], Qt::white, 1.0));
     }
 }
 BENCHMARK(BM_RepaintWindowUnchanged)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quelix::HeadlessHost host;
         quelix::ProgramState state(host);
         const std::vector<uint8_t> bytes(data, data + size);
-        if (quelix::take_loaded_file(state, name, bytes) > 0) quelix::show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
+        if (quelix::take_loaded_file(state, name, bytes) > 0)
+            quelix::show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
     }
     return 0;
 }

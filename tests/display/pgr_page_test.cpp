@@ -24,7 +24,8 @@ class PgrPageTest : public ::testing::Test {
 protected:
     PgrLayout draw(std::string header, int32_t width = 400, int32_t height = 300) {
         state.pgr_header_text = std::move(header);
-        return draw_pgr_page(display_context(state), state.text_view, state.pgr_header_text, bitmap_of(width, height), logo_painter(state.host, state.settings));
+        return draw_pgr_page(display_context(state), state.text_view, state.pgr_header_text, bitmap_of(width, height),
+                             logo_painter(state.host, state.settings));
     }
 
     HeadlessHost host;
@@ -92,7 +93,8 @@ TEST_F(PgrPageTest, CorruptUserLogoLeavesNoBand) {
 
 TEST_F(PgrPageTest, UnusableBitmapDrawsNothing) {
     state.pgr_header_text = "T";
-    draw_pgr_page(display_context(state), state.text_view, state.pgr_header_text, std::vector<uint8_t>(60, 0x42), logo_painter(state.host, state.settings));
+    draw_pgr_page(display_context(state), state.text_view, state.pgr_header_text, std::vector<uint8_t>(60, 0x42),
+                  logo_painter(state.host, state.settings));
     EXPECT_FALSE(has_display_metafile(state.display));
 }
 

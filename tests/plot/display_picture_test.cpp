@@ -35,7 +35,11 @@ struct DisplayPictureTest : testing::Test {
         return image;
     }
 
-    QImage picture_image() { return picture.paint(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], Qt::white, 1.0).copy(); }
+    const QImage& paint_picture(double pixel_ratio) {
+        return picture.paint(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], Qt::white,
+                             pixel_ratio);
+    }
+    QImage picture_image() { return paint_picture(1.0).copy(); }
 };
 
 TEST_F(DisplayPictureTest, ShowsWhatPaintingDirectlyShows) {
@@ -68,7 +72,7 @@ TEST_F(DisplayPictureTest, FollowsEveryChangeOfWhatItIsDrawnFrom) {
 }
 
 TEST_F(DisplayPictureTest, HighDensityScreensGetOneImagePixelPerScreenPixel) {
-    const QImage& image = picture.paint(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], Qt::white, 2.0);
+    const QImage& image = paint_picture(2.0);
     EXPECT_EQ(image.size(), QSize(600, 400));
     EXPECT_EQ(image.devicePixelRatio(), 2.0);
 }
