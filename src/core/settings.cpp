@@ -168,15 +168,4 @@ std::vector<std::pair<std::string, std::string>> settings_fields(const Settings&
     return fields;
 }
 
-void link_kind_for_protocol(uint16_t protocol, uint16_t& link_kind) {
-    switch (protocol) {
-    case kProtocolGpib: link_kind = kLinkGpib; break;
-    case kProtocolTcp:
-    case kProtocolUdp: link_kind = kLinkSocket; break;
-    case kProtocolUsb:
-    case kProtocolVxi11: link_kind = kLinkVisa; break;
-    default: break;
-    }
-}
-
 }  // namespace quelix

@@ -73,12 +73,6 @@ enum Protocol : uint16_t {
     kProtocolVxi11 = 77,
 };
 
-enum LinkKind : uint16_t {
-    kLinkGpib = 0,
-    kLinkVisa = 1,
-    kLinkSocket = 2,
-};
-
 struct Settings {
     TextField<8> magic{};
     uint16_t gpib_address = 6;
@@ -127,8 +121,5 @@ void save_settings(const Settings& settings, const std::filesystem::path& path);
 
 // Every field as (name, value text) in file order, for listings.
 std::vector<std::pair<std::string, std::string>> settings_fields(const Settings& settings);
-
-// The link kind for `protocol`; any other value leaves `link_kind` unchanged.
-void link_kind_for_protocol(uint16_t protocol, uint16_t& link_kind);
 
 }  // namespace quelix

@@ -42,6 +42,10 @@ void release_visa(LinkContext& ctx) {
     std::this_thread::sleep_for(kVisaReleasePause);
 }
 
+void link_kind_for_protocol(uint16_t protocol, uint16_t& link_kind) {
+    if (const Transport* transport = transport_serving(protocol)) link_kind = transport->link_kind;
+}
+
 uint16_t open_link(LinkContext& ctx) {
     ctx.link.opening_link = 1;
     const uint16_t status = transport_for(ctx.settings.protocol).open(ctx);
@@ -50,8 +54,7 @@ uint16_t open_link(LinkContext& ctx) {
 }
 
 void prepare_link_library(LinkContext& ctx) {
-    if (ctx.link.link_kind == kLinkVisa) start_visa(ctx);
-    else if (ctx.link.link_kind == kLinkSocket) start_winsock(ctx);
+    if (const Transport* transport = transport_of_kind(ctx.link.link_kind)) transport->start_library(ctx);
 }
 
 void apply_interface_change(LinkContext& ctx, const Settings& before) {
@@ -62,20 +65,12 @@ void apply_interface_change(LinkContext& ctx, const Settings& before) {
     const uint16_t previous_kind = link.link_kind;
     link_kind_for_protocol(now.protocol, link.link_kind);
     if (link.link_kind == previous_kind) return;
-    switch (link.link_kind) {
-    case kLinkGpib:
-        release_visa(ctx);
-        release_winsock(ctx);
-        break;
-    case kLinkVisa:
-        release_winsock(ctx);
-        start_visa(ctx);
-        break;
-    case kLinkSocket:
-        release_visa(ctx);
-        start_winsock(ctx);
-        break;
+    // At most one library is prepared: every other kind's goes first.
+    const Transport* now_kind = transport_of_kind(link.link_kind);
+    for (const Transport& other : transports()) {
+        if (&other != now_kind) other.release_library(ctx);
     }
+    if (now_kind != nullptr) now_kind->start_library(ctx);
 }
 
 uint16_t open_capture_link(LinkContext& ctx) {
@@ -85,26 +80,22 @@ uint16_t open_capture_link(LinkContext& ctx) {
     link.quiet_link_errors = 1;
     link.gpib_descriptor = -1;
     const uint16_t status = open_link(ctx);
-    if (status == 0) link.quiet_link_errors = 0;
-    // A board that was found but could not be set up failed quietly; the
-    // capture still says why it ends.
-    else if (ctx.settings.protocol == kProtocolGpib && link.gpib_descriptor >= 0 && (link.ibsta & kIbstaErr) != 0) {
-        report_failure(ctx.host, gpib_report_text(link.operation_code, link.iberr));
+    if (status == 0) {
+        link.quiet_link_errors = 0;
+    } else if (const auto report = transport_for(ctx.settings.protocol).report_quiet_open_failure) {
+        report(ctx);
     }
     return status;
 }
 
 void close_link(LinkContext& ctx) {
-    close_gpib_board(ctx);
-    close_socket(ctx);
-    close_visa_session(ctx);
+    for (const Transport& transport : transports()) transport.close(ctx);
 }
 
 void shut_down_link(LinkContext& ctx) {
     ctx.link.quiet_link_errors = 1;
     close_link(ctx);
-    release_winsock(ctx);
-    release_visa(ctx);
+    for (const Transport& transport : transports()) transport.release_library(ctx);
 }
 
 }  // namespace quelix

@@ -22,6 +22,10 @@ void release_winsock(LinkContext& ctx);
 int32_t start_visa(LinkContext& ctx);
 void release_visa(LinkContext& ctx);
 
+// The link kind serving `protocol`; any other value leaves `link_kind`
+// unchanged.
+void link_kind_for_protocol(uint16_t protocol, uint16_t& link_kind);
+
 // Opens the connection chosen by `protocol`; the transport reports failures.
 uint16_t open_link(LinkContext& ctx);
 

@@ -12,6 +12,14 @@ namespace quelix {
 
 using ViSession = uint32_t;
 
+// Which system library the link needs, derived from the `protocol` setting
+// by the transport table.
+enum LinkKind : uint16_t {
+    kLinkGpib = 0,
+    kLinkVisa = 1,
+    kLinkSocket = 2,
+};
+
 struct LinkSession {
     uint16_t link_kind = 0;
     int16_t gpib_descriptor = -1;

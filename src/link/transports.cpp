@@ -1,10 +1,13 @@
 #include "link/transports.h"
 
 #include "link/gpib_transport.h"
+#include "link/link_control.h"
 #include "link/link_messages.h"
 #include "link/socket_readers.h"
 #include "link/socket_transport.h"
 #include "link/visa_transport.h"
+
+#include <algorithm>
 
 namespace quelix {
 
@@ -29,8 +32,30 @@ int32_t socket_result(LinkContext& ctx, uint16_t (*reader)(LinkContext&, Buffer)
     return reader(ctx, buffer) == 0 ? ctx.link.socket_count : -1;
 }
 
+// GPIB loads its driver on the first call and keeps it with the session.
+void no_library(LinkContext&) {}
+
+// A board that was found but could not be set up failed quietly; the capture
+// still says why it ends.
+void report_quiet_gpib_open_failure(LinkContext& ctx) {
+    const LinkSession& link = ctx.link;
+    if (link.gpib_descriptor >= 0 && (link.ibsta & kIbstaErr) != 0) {
+        report_failure(ctx.host, gpib_report_text(link.operation_code, link.iberr));
+    }
+}
+
+constexpr uint16_t kGpibProtocols[] = {kProtocolGpib};
+constexpr uint16_t kSocketProtocols[] = {kProtocolTcp, kProtocolUdp};
+constexpr uint16_t kVisaProtocols[] = {kProtocolUsb, kProtocolVxi11};
+
 constexpr Transport kGpib{
+    kLinkGpib,
+    kGpibProtocols,
+    no_library,
+    no_library,
     open_gpib_board,
+    close_gpib_board,
+    report_quiet_gpib_open_failure,
     gpib_send_command,
     gpib_read_line,
     gpib_read_block_into,
@@ -39,7 +64,13 @@ constexpr Transport kGpib{
 };
 
 constexpr Transport kSocket{
+    kLinkSocket,
+    kSocketProtocols,
+    [](LinkContext& ctx) { start_winsock(ctx); },
+    release_winsock,
     open_socket,
+    close_socket,
+    nullptr,
     socket_send_command,
     [](LinkContext& ctx, uint16_t, std::span<char> buffer) { return socket_result(ctx, socket_read_line, buffer); },
     [](LinkContext& ctx, uint16_t, std::span<uint8_t> buffer) {
@@ -54,7 +85,13 @@ constexpr Transport kSocket{
 };
 
 constexpr Transport kVisa{
+    kLinkVisa,
+    kVisaProtocols,
+    [](LinkContext& ctx) { start_visa(ctx); },
+    release_visa,
     open_visa_session,
+    close_visa_session,
+    nullptr,
     [](LinkContext& ctx, uint16_t, std::string_view text) { return visa_send_command(ctx, text); },
     [](LinkContext& ctx, uint16_t, std::span<char> buffer) {
         ctx.link.operation_code = kOpInputingString;
@@ -73,12 +110,30 @@ constexpr Transport kVisa{
     },
 };
 
+// The order of the described ends: GPIB, then the socket, then VISA.
+constexpr Transport kTransports[] = {kGpib, kSocket, kVisa};
+
 }  // namespace
 
+std::span<const Transport> transports() { return kTransports; }
+
+const Transport* transport_serving(uint16_t protocol) {
+    for (const Transport& transport : kTransports) {
+        if (std::ranges::find(transport.protocols, protocol) != transport.protocols.end()) return &transport;
+    }
+    return nullptr;
+}
+
 const Transport& transport_for(uint16_t protocol) {
-    if (protocol == kProtocolGpib) return kGpib;
-    if (protocol == kProtocolTcp || protocol == kProtocolUdp) return kSocket;
-    return kVisa;
+    const Transport* transport = transport_serving(protocol);
+    return transport != nullptr ? *transport : *transport_of_kind(kLinkVisa);
+}
+
+const Transport* transport_of_kind(uint16_t link_kind) {
+    for (const Transport& transport : kTransports) {
+        if (transport.link_kind == link_kind) return &transport;
+    }
+    return nullptr;
 }
 
 }  // namespace quelix

@@ -1,5 +1,6 @@
 #include "program/program_state.h"
 
+#include "link/link_control.h"
 #include "link/link_session.h"
 
 namespace quelix {

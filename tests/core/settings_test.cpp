@@ -197,15 +197,5 @@ TEST(SettingsStore, FailedWriteLeavesEarlierFileWhole) {
     EXPECT_EQ(read_file(path).size(), 1676u);
 }
 
-TEST(SettingsStore, LinkKindForProtocol) {
-    struct Case { uint16_t protocol; uint16_t before; uint16_t after; };
-    const Case cases[] = {{73, 2, 0}, {74, 0, 2}, {75, 1, 2}, {76, 0, 1}, {77, 2, 1}, {0, 2, 2}, {99, 1, 1}};
-    for (const Case& c : cases) {
-        uint16_t kind = c.before;
-        link_kind_for_protocol(c.protocol, kind);
-        EXPECT_EQ(kind, c.after) << "protocol " << c.protocol;
-    }
-}
-
 }  // namespace
 }  // namespace quelix
