@@ -2,6 +2,7 @@
 
 #include "program/capture.h"
 #include "program/display_document.h"
+#include "program/document_kinds.h"
 #include "program/document_type.h"
 #include "program/program_state.h"
 #include "files/save_codes.h"
@@ -13,13 +14,11 @@ namespace {
 
 constexpr std::string_view kDownloadTitle = " - Capture, Save and Display";
 
-bool is_graphics_type(uint16_t type) {
-    return type == kCaptureBitmap || type == kCapturePlot || type == kCapturePrinterGraphics;
-}
-
 }  // namespace
 
 uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
+    const DocumentKind* kind = document_kind(capture_type);
+    const auto keeps = [kind](DownloadKeeps files) { return kind != nullptr && kind->download == files; };
     switch (code) {
         case kSaveBmp:
         case kSaveWmf:
@@ -29,7 +28,7 @@ uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
         case kSaveSvg:
         case kSavePdf:
             // A plot or a page is captured as such and rendered.
-            return is_graphics_type(capture_type) ? capture_type : uint16_t{kCaptureBitmap};
+            return keeps(DownloadKeeps::picture_files) ? capture_type : uint16_t{kCaptureBitmap};
         case kSaveHgl:
         case kSavePgr:
         case kSaveDat:
@@ -38,7 +37,7 @@ uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
             return code;
         case kSaveTxt:
         case kSaveTab:
-            return is_text_document(capture_type) ? capture_type : uint16_t{kCaptureTabular};
+            return keeps(DownloadKeeps::text_files) ? capture_type : uint16_t{kCaptureTabular};
         default:
             return capture_type;
     }

@@ -4,24 +4,13 @@
 #pragma once
 
 #include "core/file_dialog.h"
+#include "program/filter_numbers.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace quelix {
-
-enum FilterText : int {
-    kFilterSaveGraphics = 1,
-    kFilterSavePlot = 2,
-    kFilterSavePrinterGraphics = 3,
-    kFilterLoad = 5,
-    kFilterLogo = 6,
-    kFilterSaveTabular = 7,
-    kFilterSaveS2p = 8,
-    kFilterSaveServiceLog = 9,
-    kFilterDownload = 10,
-};
 
 // The filter text itself; empty for a number that names none.
 std::string_view filter_text(int number);

@@ -1,6 +1,7 @@
 #include "files/load_document.h"
 
 #include "program/display_document.h"
+#include "program/document_kinds.h"
 #include "capture/trace_merge.h"
 #include "core/checked_write.h"
 #include "program/program_state.h"
@@ -8,13 +9,9 @@
 #include "core/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
-#include "image/bmp_reader.h"
-#include "image/dib.h"
 #include "image/jpeg_codec.h"
-#include "image/pgr_file.h"
 #include "image/png_codec.h"
 #include "display/display_metafile.h"
-#include "display/metafile_load.h"
 
 #include <new>
 #include <optional>
@@ -51,54 +48,34 @@ void report_not_found(Host& host, std::string_view name) {
     report_failure(host, message);
 }
 
-// Checks and converts the file's bytes for the capture type; false after
-// the message of a refused file.
+// PNG and JPEG files, told apart by their extension alone, are decoded into
+// bitmaps.
+struct PictureDecoder {
+    uint16_t load_type;
+    int (*decode)(std::vector<uint8_t>& bytes);
+    std::string_view corrupt_message;
+};
+
+constexpr PictureDecoder kPictureDecoders[] = {
+    {kLoadPng, png_to_bmp, "Corrupt PNG File"},
+    {kLoadJpg, jpeg_to_bmp, "Corrupt JPG File"},
+};
+
+// Decodes a picture file, or checks and prepares the bytes as the document
+// kind of the capture type asks; false after the message of a refused file.
 bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
     uint16_t& type = state.settings.capture_type;
-    switch (type) {
-        case kLoadPng:
-            if (png_to_bmp(bytes) != 0) {
-                report_failure(state.host, "Corrupt PNG File");
-                return false;
-            }
-            type = kCaptureBitmap;
-            return true;
-        case kLoadJpg:
-            if (jpeg_to_bmp(bytes) != 0) {
-                report_failure(state.host, "Corrupt JPG File");
-                return false;
-            }
-            type = kCaptureBitmap;
-            return true;
-        case kDocumentWmf:
-            if (is_placeable_wmf(state.display, bytes) == 0) {
-                report_failure(state.host, "Not a Placeable Meta File");
-                return false;
-            }
-            return true;
-        case kDocumentEmf:
-            if (is_emf(bytes) == 0) {
-                report_failure(state.host, "Not an Enhanced Meta File");
-                return false;
-            }
-            return true;
-        case kCaptureBitmap:
-        case kCapturePrinterGraphics: {
-            // The trailer is read before the bitmap takes the file's storage.
-            std::string pgr_header;
-            if (type == kCapturePrinterGraphics) pgr_header = split_pgr_header(bytes, parse_dib(bytes).file_size);
-            std::optional<std::vector<uint8_t>> image = prepare_loaded_bitmap(std::move(bytes));
-            if (!image) {
-                report_failure(state.host, "Bitmap is Corrupt");
-                return false;
-            }
-            if (type == kCapturePrinterGraphics) state.pgr_header_text = std::move(pgr_header);
-            bytes = std::move(*image);
-            return true;
+    for (const PictureDecoder& decoder : kPictureDecoders) {
+        if (decoder.load_type != type) continue;
+        if (decoder.decode(bytes) != 0) {
+            report_failure(state.host, decoder.corrupt_message);
+            return false;
         }
-        default:
-            return true;
+        type = kCaptureBitmap;
+        return true;
     }
+    const DocumentKind* kind = document_kind(type);
+    return kind == nullptr || kind->load == nullptr || kind->load(state, bytes);
 }
 
 // The checks and conversions, then the new document drawn for showing.

@@ -1,5 +1,6 @@
 #include "files/save_document.h"
 
+#include "program/document_kinds.h"
 #include "program/document_type.h"
 #include "program/program_state.h"
 #include "files/document_writer.h"
@@ -19,15 +20,15 @@ namespace {
 constexpr std::string_view kSaveTitle = " - Save Display";
 constexpr std::string_view kNoMetafileMessage = "No active metafile to save";
 
-int save_filter_for(uint16_t capture_type) {
-    switch (capture_type) {
-        case kCapturePlot: return kFilterSavePlot;
-        case kCapturePrinterGraphics: return kFilterSavePrinterGraphics;
-        case kCaptureTabular: return kFilterSaveTabular;
-        case kCaptureS2p: return kFilterSaveS2p;
-        case kCaptureServiceLog: return kFilterSaveServiceLog;
-        default: return kFilterSaveGraphics;
-    }
+// What the shown document is made of; nothing without a document.
+std::optional<Content> shown_content(const ProgramState& state) {
+    const DocumentKind* kind = document_kind(shown_document_type(state));
+    return kind != nullptr ? std::optional<Content>(kind->content) : std::nullopt;
+}
+
+int save_filter_for(uint16_t type) {
+    const DocumentKind* kind = document_kind(type);
+    return kind != nullptr ? kind->save_filter : int{kFilterSaveGraphics};
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
 }
 
 bool save_draws_document(const ProgramState& state, uint16_t code) {
-    return shown_document_type(state) != kCaptureBitmap || plays_display_metafile(code);
+    return shown_content(state) != Content::bitmap || plays_display_metafile(code);
 }
 
 int save_document_to(ProgramState& state, const std::filesystem::path& path) {
@@ -65,12 +66,12 @@ int convert_and_write(ProgramState& state, const std::filesystem::path& path, ui
         report_failure(state.host, kNoMetafileMessage);
         return 0;
     }
-    if ((code == kSaveTxt || code == kSaveTab) && !is_text_document(shown_document_type(state))) {
+    if ((code == kSaveTxt || code == kSaveTab) && shown_content(state) != Content::text) {
         report_failure(state.host, "No Tabular Data file to convert");
         return 0;
     }
     // A bitmap saved as BMP goes out as its own bytes, uncopied.
-    const bool own_bytes = code == kSaveBmp && shown_document_type(state) == kCaptureBitmap;
+    const bool own_bytes = code == kSaveBmp && shown_content(state) == Content::bitmap;
     std::optional<std::vector<uint8_t>> converted;
     if (!own_bytes && (code == kSaveBmp || code == kSavePng || code == kSaveJpg)) {
         converted = convert_for_save(state, code);

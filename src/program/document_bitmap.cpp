@@ -3,6 +3,7 @@
 #include "core/byte_order.h"
 #include "display/bitmap_document.h"
 #include "image/dib.h"
+#include "program/document_kinds.h"
 #include "program/document_type.h"
 
 #include <algorithm>
@@ -28,14 +29,14 @@ std::optional<std::vector<uint8_t>> copy_bitmap(ProgramState& state, bool with_f
 }  // namespace
 
 std::optional<std::vector<uint8_t>> document_to_bitmap(ProgramState& state, bool with_file_header) {
-    switch (shown_document_type(state)) {
-    case kCaptureBitmap: return copy_bitmap(state, with_file_header);
-    case kCapturePlot:
-    case kCapturePrinterGraphics:
-    case kDocumentWmf:
-    case kDocumentEmf: return render_display(state.display, state.host, with_file_header);
-    default: return std::nullopt;
+    const DocumentKind* kind = document_kind(shown_document_type(state));
+    if (kind == nullptr) return std::nullopt;
+    switch (kind->content) {
+    case Content::bitmap: return copy_bitmap(state, with_file_header);
+    case Content::drawing: return render_display(state.display, state.host, with_file_header);
+    case Content::text: return std::nullopt;
     }
+    return std::nullopt;
 }
 
 }  // namespace quelix

@@ -35,6 +35,9 @@ TEST(DownloadCaptureType, FollowsTheExtensionAndKeepsCompatibleTypes) {
         {"data.tab", kCaptureServiceLog, kCaptureServiceLog},
         {"data.txt", kCaptureBitmap, kCaptureTabular},
         {"noextension", kCaptureServiceLog, kCaptureServiceLog},
+        // A loaded metafile's type is no capture type.
+        {"shot.png", kDocumentEmf, kCaptureBitmap},
+        {"data.txt", kDocumentWmf, kCaptureTabular},
     };
     for (const TypeRule& rule : rules) {
         EXPECT_EQ(download_capture_type(download_code_for(rule.name), rule.before), rule.after)

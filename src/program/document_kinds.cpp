@@ -1,0 +1,99 @@
+#include "program/document_kinds.h"
+
+#include "display/bitmap_document.h"
+#include "display/display_metafile.h"
+#include "display/logo.h"
+#include "display/metafile_load.h"
+#include "display/pgr_page.h"
+#include "image/bmp_reader.h"
+#include "image/dib.h"
+#include "image/pgr_file.h"
+#include "program/filter_numbers.h"
+#include "program/program_state.h"
+#include "textview/report_formatter.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quelix {
+
+namespace {
+
+void show_bitmap(ProgramState& state, std::span<const uint8_t> data) {
+    draw_bitmap_document(display_context(state), data);
+}
+
+void show_plot(ProgramState& state, std::span<const uint8_t> data) {
+    render_plot(display_context(state), std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                logo_painter(state.host, state.settings));
+}
+
+void show_pgr_page(ProgramState& state, std::span<const uint8_t> data) {
+    draw_pgr_page(display_context(state), state.text_view, state.pgr_header_text, data,
+                  logo_painter(state.host, state.settings));
+}
+
+void show_metafile(ProgramState& state, std::span<const uint8_t> data) {
+    show_metafile_document(state.display, data, state.settings.capture_type);
+}
+
+void show_text(ProgramState& state, std::span<const uint8_t> data) {
+    format_text_document(text_context(state), data);
+}
+
+bool load_bitmap(ProgramState& state, std::vector<uint8_t>& bytes) {
+    std::optional<std::vector<uint8_t>> image = prepare_loaded_bitmap(std::move(bytes));
+    if (!image) {
+        report_failure(state.host, "Bitmap is Corrupt");
+        return false;
+    }
+    bytes = std::move(*image);
+    return true;
+}
+
+bool load_pgr_page(ProgramState& state, std::vector<uint8_t>& bytes) {
+    // The trailer is read before the bitmap takes the file's storage.
+    std::string header = split_pgr_header(bytes, parse_dib(bytes).file_size);
+    if (!load_bitmap(state, bytes)) return false;
+    state.pgr_header_text = std::move(header);
+    return true;
+}
+
+bool load_wmf(ProgramState& state, std::vector<uint8_t>& bytes) {
+    if (is_placeable_wmf(state.display, bytes) != 0) return true;
+    report_failure(state.host, "Not a Placeable Meta File");
+    return false;
+}
+
+bool load_emf(ProgramState& state, std::vector<uint8_t>& bytes) {
+    if (is_emf(bytes) != 0) return true;
+    report_failure(state.host, "Not an Enhanced Meta File");
+    return false;
+}
+
+using enum Content;
+using enum DownloadKeeps;
+
+constexpr DocumentKind kDocumentKinds[] = {
+    // type                   display        save filter                 download       content  load
+    {kCaptureBitmap,          show_bitmap,   kFilterSaveGraphics,        picture_files, bitmap,  load_bitmap},
+    {kCapturePlot,            show_plot,     kFilterSavePlot,            picture_files, drawing, nullptr},
+    {kCapturePrinterGraphics, show_pgr_page, kFilterSavePrinterGraphics, picture_files, drawing, load_pgr_page},
+    {kDocumentWmf,            show_metafile, kFilterSaveGraphics,        neither,       drawing, load_wmf},
+    {kDocumentEmf,            show_metafile, kFilterSaveGraphics,        neither,       drawing, load_emf},
+    {kCaptureTabular,         show_text,     kFilterSaveTabular,         text_files,    text,    nullptr},
+    {kCaptureS2p,             show_text,     kFilterSaveS2p,             text_files,    text,    nullptr},
+    {kCaptureServiceLog,      show_text,     kFilterSaveServiceLog,      text_files,    text,    nullptr},
+};
+
+}  // namespace
+
+const DocumentKind* document_kind(uint16_t type) {
+    for (const DocumentKind& kind : kDocumentKinds) {
+        if (kind.type == type) return &kind;
+    }
+    return nullptr;
+}
+
+}  // namespace quelix
