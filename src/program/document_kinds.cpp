@@ -1,6 +1,7 @@
 #include "program/document_kinds.h"
 
 #include "display/bitmap_document.h"
+#include "display/display_metafile.h"
 #include "display/logo.h"
 #include "display/metafile_load.h"
 #include "display/pgr_page.h"
