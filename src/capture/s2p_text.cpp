@@ -1,6 +1,6 @@
 #include "capture/s2p_text.h"
 
-#include "core/byte_order.h"
+#include "core/byte_cursor.h"
 
 #include <array>
 #include <charconv>
@@ -27,6 +27,10 @@ constexpr std::size_t kNumberRoom = 400;
 
 constexpr std::string_view kColumnHeads =
     "!     FREQ        S11M         S11A      S21M         S21A      S12M         S12A      S22M         S22A\r\n";
+
+// A trace point: the real part, then the imaginary part.
+constexpr std::size_t kRealAt = 0;
+constexpr std::size_t kImaginaryAt = 8;
 
 using NumberText = std::array<char, kNumberRoom>;
 
@@ -118,15 +122,17 @@ std::string format_angle(double value) {
 void to_magnitude_angle(std::span<uint8_t> trace, std::span<const uint8_t> frequencies, double delay,
                         bool ref_plane_extension) {
     const std::size_t points = std::min(trace.size() / kTracePointBytes, frequencies.size() / kFrequencyBytes);
+    const ByteCursor hertz(frequencies);
     for (std::size_t i = 0; i < points; ++i) {
-        uint8_t* point = trace.data() + i * kTracePointBytes;
-        const double re = get_le_double(point);
-        const double im = get_le_double(point + 8);
+        const std::size_t at = i * kTracePointBytes;
+        const ByteCursor point(std::span<const uint8_t>(trace).subspan(at, kTracePointBytes));
+        const double re = point.f64_at(kRealAt);
+        const double im = point.f64_at(kImaginaryAt);
         const double magnitude = std::sqrt(re * re + im * im);
         double angle = std::atan2(im, re) * kDegreesPerRadian;
-        if (ref_plane_extension) angle = turned_angle(angle, get_le_double(frequencies.data() + i * kFrequencyBytes), delay);
-        put_le_double(point, magnitude);
-        put_le_double(point + 8, angle);
+        if (ref_plane_extension) angle = turned_angle(angle, hertz.f64_at(i * kFrequencyBytes), delay);
+        put_le_double(&trace[at + kRealAt], magnitude);
+        put_le_double(&trace[at + kImaginaryAt], angle);
     }
 }
 
@@ -135,16 +141,16 @@ std::vector<uint8_t> write_s2p_text(const S2pTextInput& in) {
     out.reserve(kS2pHeaderRoom + in.points * kS2pDataLineLength);
     TextWriter w(out);
     write_header(w, in);
-    const std::span<const uint8_t> traces[] = {in.s11, in.s21, in.s12, in.s22};
+    const ByteCursor traces[] = {ByteCursor(in.s11), ByteCursor(in.s21), ByteCursor(in.s12), ByteCursor(in.s22)};
+    const ByteCursor frequencies(in.frequencies);
     for (std::size_t i = 0; i < in.points; ++i) {
-        w.fixed(get_le_double(in.frequencies.data() + i * kFrequencyBytes) / kHertzPerGigahertz, kFrequencyDecimals,
-                kFrequencyWidth);
-        for (const std::span<const uint8_t>& trace : traces) {
-            const uint8_t* point = trace.data() + i * kTracePointBytes;
+        w.fixed(frequencies.f64_at(i * kFrequencyBytes) / kHertzPerGigahertz, kFrequencyDecimals, kFrequencyWidth);
+        for (const ByteCursor& trace : traces) {
+            const std::size_t point = i * kTracePointBytes;
             w.text(" ");
-            w.exponent(get_le_double(point), kMagnitudeDecimals);
+            w.exponent(trace.f64_at(point + kRealAt), kMagnitudeDecimals);
             w.text(" ");
-            w.angle(get_le_double(point + 8));
+            w.angle(trace.f64_at(point + kImaginaryAt));
         }
         w.text("\r\n");
     }

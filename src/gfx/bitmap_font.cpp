@@ -1,6 +1,7 @@
 #include "gfx/bitmap_font.h"
 
 #include "core/byte_order.h"
+#include "image/dib_info_header.h"
 
 #include <algorithm>
 #include <array>
@@ -16,17 +17,18 @@ constexpr std::size_t kMaxVerticalChars = 87;     // 87 * 64 bytes fit the buffe
 // BITMAPINFOHEADER for a one-bit image, then the ink and white entries.
 std::array<uint8_t, 48> glyph_image_info(int32_t width, int32_t height, Colour ink) {
     std::array<uint8_t, 48> info{};
-    put_le32(info.data(), 40);
-    put_le32(info.data() + 4, static_cast<uint32_t>(width));
-    put_le32(info.data() + 8, static_cast<uint32_t>(height));
-    put_le16(info.data() + 12, 1);
-    put_le16(info.data() + 14, 1);
-    put_le32(info.data() + 32, 2);
-    put_le32(info.data() + 36, 2);
-    info[40] = ink.b;
-    info[41] = ink.g;
-    info[42] = ink.r;
-    info[44] = info[45] = info[46] = 255;
+    using namespace dib_field;
+    put_le32(info.data() + kSize, kBmpInfoHeaderSize);
+    put_le32(info.data() + kWidth, static_cast<uint32_t>(width));
+    put_le32(info.data() + kHeight, static_cast<uint32_t>(height));
+    put_le16(info.data() + kPlanes, 1);
+    put_le16(info.data() + kBitCount, 1);
+    put_le32(info.data() + kClrUsed, 2);
+    put_le32(info.data() + kClrImportant, 2);
+    info[kBmpInfoHeaderSize] = ink.b;
+    info[kBmpInfoHeaderSize + 1] = ink.g;
+    info[kBmpInfoHeaderSize + 2] = ink.r;
+    info[kBmpInfoHeaderSize + 4] = info[kBmpInfoHeaderSize + 5] = info[kBmpInfoHeaderSize + 6] = 255;
     return info;
 }
 

@@ -1,6 +1,8 @@
 #include "gfx/dib_image.h"
 
-#include "core/byte_order.h"
+#include "core/byte_cursor.h"
+#include "image/dib.h"
+#include "image/dib_info_header.h"
 #include "image/jpeg_codec.h"
 #include "image/png_codec.h"
 
@@ -13,42 +15,46 @@
 namespace quelix {
 namespace {
 
-constexpr uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4, kBiPng = 5;
+// An info header of exactly 40 bytes is followed by the three masks of a
+// bit-field bitmap; the longer ones hold them.
+constexpr uint64_t kMaskEntries = 3;
+constexpr uint64_t kMaskBytes = kMaskEntries * 4;
 
-int32_t dib_height(std::span<const uint8_t> info) { return static_cast<int32_t>(get_le32(info.data() + 8)); }
+std::optional<DibInfoHeader> packed_header(std::span<const uint8_t> info) {
+    return read_dib_info_header(info, kPackedDibHeaderRule);
+}
 
 }  // namespace
 
 std::optional<std::pair<std::span<const uint8_t>, std::span<const uint8_t>>> split_packed_dib(
     std::span<const uint8_t> dib, bool palette_indexes) {
-    if (dib.size() < 40) return std::nullopt;
-    const uint32_t header_size = get_le32(dib.data());
-    const uint16_t bit_count = get_le16(dib.data() + 14);
-    const uint32_t compression = get_le32(dib.data() + 16);
-    const uint32_t colours_used = get_le32(dib.data() + 32);
-    if (header_size < 40 || header_size > dib.size()) return std::nullopt;
-    const uint64_t table = bit_count >= 1 && bit_count <= 8 ? (colours_used != 0 ? colours_used : 1u << bit_count) : colours_used;
+    const std::optional<DibInfoHeader> h = packed_header(dib);
+    if (!h) return std::nullopt;
+    const uint64_t table =
+        h->bit_count >= 1 && h->bit_count <= 8 ? (h->colours_used != 0 ? h->colours_used : 1u << h->bit_count)
+                                               : h->colours_used;
     const uint64_t entry = palette_indexes ? 2 : 4;
     uint64_t table_bytes = table * entry;
-    if (compression == kBiBitfields && header_size == 40) table_bytes += 12;
-    const uint64_t info_size = header_size + ((table_bytes + 3) & ~uint64_t{3});
-    if (info_size > dib.size()) return std::nullopt;
-    return std::pair{dib.first(info_size), dib.subspan(info_size)};
+    if (h->compression == kBiBitfields && h->size == kBmpInfoHeaderSize) table_bytes += kMaskBytes;
+    const uint64_t info_size = h->size + ((table_bytes + 3) & ~uint64_t{3});
+    const ByteCursor in(dib);
+    if (!in.holds(0, info_size)) return std::nullopt;
+    return std::pair{in.bytes_at(0, info_size), in.bytes_from(info_size)};
 }
 
-bool dib_is_bottom_up(std::span<const uint8_t> info) { return info.size() < 12 || dib_height(info) > 0; }
+bool dib_is_bottom_up(std::span<const uint8_t> info) {
+    const ByteCursor in(info);
+    return !in.holds(dib_field::kHeight, 4) || in.i32_at(dib_field::kHeight) > 0;
+}
 
 QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
-    if (info.size() < 40) return {};
-    const uint32_t header_size = get_le32(info.data());
-    const int32_t width = static_cast<int32_t>(get_le32(info.data() + 4));
-    const int64_t height = std::llabs(static_cast<int64_t>(dib_height(info)));
-    const uint16_t bit_count = get_le16(info.data() + 14);
-    const uint32_t compression = get_le32(info.data() + 16);
-    const uint32_t colours_used = get_le32(info.data() + 32);
-    if (header_size < 40 || header_size > info.size() || width <= 0 || height == 0 ||
-        int64_t{width} * height > kMaxDibPixels)
-        return {};
+    const std::optional<DibInfoHeader> h = packed_header(info);
+    if (!h) return {};
+    const int32_t width = h->width;
+    const int64_t height = std::llabs(static_cast<int64_t>(h->height));
+    const uint16_t bit_count = h->bit_count;
+    const uint32_t compression = h->compression;
+    if (width <= 0 || height == 0 || int64_t{width} * height > kMaxDibPixels) return {};
     if (compression == kBiJpeg || compression == kBiPng) {
         // The rows are a whole JPEG or PNG file of the header's size. Our own
         // decoders take it: they refuse damage quietly, where Qt's print
@@ -61,26 +67,23 @@ QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits
     }
     const bool indexed = bit_count == 1 || bit_count == 4 || bit_count == 8;
     if (!indexed && bit_count != 16 && bit_count != 24 && bit_count != 32) return {};
-    uint64_t table = indexed ? (colours_used != 0 ? colours_used : 1u << bit_count) : 0;
+    uint64_t table = indexed ? (h->colours_used != 0 ? h->colours_used : 1u << bit_count) : 0;
     if (indexed && table > (1u << bit_count)) return {};
-    if (compression == kBiBitfields && header_size == 40) table = 3;  // three masks follow the header
-    if (header_size + table * 4 > info.size()) return {};
+    if (compression == kBiBitfields && h->size == kBmpInfoHeaderSize) table = kMaskEntries;
+    if (h->size + table * 4 > info.size()) return {};
     const bool rle = compression == kBiRle8 || compression == kBiRle4;
-    if (rle && (dib_height(info) < 0 || bit_count != (compression == kBiRle8 ? 8 : 4))) return {};
+    if (rle && (h->height < 0 || bit_count != (compression == kBiRle8 ? 8 : 4))) return {};
     if (compression == kBiBitfields && bit_count != 16 && bit_count != 32) return {};
     if (!rle && compression != kBiRgb && compression != kBiBitfields) return {};
     const uint64_t stride = ((uint64_t{static_cast<uint32_t>(width)} * bit_count + 31) / 32) * 4;
     if (!rle && bits.size() < stride * static_cast<uint64_t>(height)) return {};
 
     // Qt's BMP reader does the pixel work once it sees a whole file.
-    const uint32_t offset = static_cast<uint32_t>(14 + info.size());
+    const uint32_t offset = static_cast<uint32_t>(kBmpFileHeaderSize + info.size());
     QByteArray file(static_cast<qsizetype>(offset + bits.size()), '\0');
     auto* out = reinterpret_cast<uint8_t*>(file.data());
-    out[0] = 'B';
-    out[1] = 'M';
-    put_le32(out + 2, static_cast<uint32_t>(file.size()));
-    put_le32(out + 10, offset);
-    std::copy(info.begin(), info.end(), out + 14);
+    write_bmp_file_header(out, static_cast<uint32_t>(file.size()), offset);
+    std::copy(info.begin(), info.end(), out + kBmpFileHeaderSize);
     std::copy(bits.begin(), bits.end(), out + offset);
     QImage image = QImage::fromData(file, "BMP");
     if (image.isNull() || image.width() != width || image.height() != height) return {};

@@ -13,8 +13,18 @@
 namespace quelix::emf {
 namespace {
 
+// Poly records: bounds, point count, points; poly-poly records: bounds,
+// figure count, point count, the figures' point counts, points.
+constexpr uint32_t kPolyCount = 24;
 constexpr uint32_t kPolyPointsOffset = 28;
+constexpr uint32_t kPolyPolyFigures = 24, kPolyPolyPoints = 28;
 constexpr uint32_t kPolyPolyCountsOffset = 32;
+// The records of one value or box: it is their first field.
+constexpr uint32_t kValue = kFirstField;
+// EMR_ROUNDRECT: box, corner size. EMR_ARC, CHORD, PIE, ARCTO: box, start, end.
+constexpr uint32_t kRoundCorner = 24, kArcStart = 24, kArcEnd = 32;
+// EMR_ANGLEARC: centre, radius, start and sweep angles.
+constexpr uint32_t kAngleArcRadius = 16, kAngleArcStart = 20, kAngleArcSweep = 24;
 // Curves are cut into pieces about this many target units long.
 constexpr double kFlatStep = 3.0;
 constexpr int kMaxPieces = 512;
@@ -29,11 +39,11 @@ PointF point_at(const RecordView& r, uint64_t offset, bool small) {
 }
 
 bool check_poly(const RecordView& r, const EmfHeader&) {
-    return r.holds(kPolyPointsOffset, uint64_t{r.u32(24)} * point_size(is_small(r.type)));
+    return r.holds(kPolyPointsOffset, uint64_t{r.u32(kPolyCount)} * point_size(is_small(r.type)));
 }
 
 bool check_poly_poly(const RecordView& r, const EmfHeader&) {
-    const uint64_t figures = r.u32(24), points = r.u32(28);
+    const uint64_t figures = r.u32(kPolyPolyFigures), points = r.u32(kPolyPolyPoints);
     if (!r.holds(kPolyPolyCountsOffset, figures * 4 + points * point_size(is_small(r.type)))) return false;
     uint64_t total = 0;
     for (uint64_t i = 0; i < figures; ++i) total += r.u32(kPolyPolyCountsOffset + 4 * i);
@@ -95,11 +105,11 @@ void continue_figure(Player& p, const std::vector<PointF>& points, PointF last_l
 
 void play_polyline(Player& p, const RecordView& r) {
     const bool closed = r.type == kPolygon || r.type == kPolygon16;
-    put_figure(p, mapped_points(p, r, kPolyPointsOffset, r.u32(24)), closed);
+    put_figure(p, mapped_points(p, r, kPolyPointsOffset, r.u32(kPolyCount)), closed);
 }
 
 void play_polyline_to(Player& p, const RecordView& r) {
-    const uint32_t count = r.u32(24);
+    const uint32_t count = r.u32(kPolyCount);
     if (count == 0) return;
     continue_figure(p, mapped_points(p, r, kPolyPointsOffset, count), logical_point(r, kPolyPointsOffset, count - 1));
 }
@@ -114,13 +124,13 @@ std::vector<PointF> bezier_path(const std::vector<PointF>& start_and_controls) {
 }
 
 void play_poly_bezier(Player& p, const RecordView& r) {
-    const std::vector<PointF> points = mapped_points(p, r, kPolyPointsOffset, r.u32(24));
+    const std::vector<PointF> points = mapped_points(p, r, kPolyPointsOffset, r.u32(kPolyCount));
     if (points.empty()) return;
     put_figure(p, bezier_path(points), false);
 }
 
 void play_poly_bezier_to(Player& p, const RecordView& r) {
-    const uint32_t count = r.u32(24) - r.u32(24) % 3;
+    const uint32_t count = r.u32(kPolyCount) - r.u32(kPolyCount) % 3;
     if (count == 0) return;
     std::vector<PointF> points{p.map_f(p.state_.position)};
     const std::vector<PointF> controls = mapped_points(p, r, kPolyPointsOffset, count);
@@ -132,7 +142,7 @@ void play_poly_bezier_to(Player& p, const RecordView& r) {
 
 void play_poly_poly(Player& p, const RecordView& r) {
     const bool closed = r.type == kPolyPolygon || r.type == kPolyPolygon16;
-    const uint32_t figures = r.u32(24);
+    const uint32_t figures = r.u32(kPolyPolyFigures);
     uint64_t offset = kPolyPolyCountsOffset + uint64_t{figures} * 4;
     std::vector<Player::Figure> shapes;
     for (uint32_t i = 0; i < figures; ++i) {
@@ -194,7 +204,7 @@ std::vector<PointF> arc_points(const Player& p, const Rect& box, PointF from, Po
 PointF as_f(Point q) { return {static_cast<double>(q.x), static_cast<double>(q.y)}; }
 
 void play_ellipse(Player& p, const RecordView& r) {
-    const Rect box = r.rect(8);
+    const Rect box = r.rect(kValue);
     if (!p.in_path_ && p.axis_aligned()) {
         p.dc_.ellipse(p.map(box));
         return;
@@ -206,7 +216,7 @@ void play_ellipse(Player& p, const RecordView& r) {
 }
 
 void play_rectangle(Player& p, const RecordView& r) {
-    const Rect b = r.rect(8);
+    const Rect b = r.rect(kValue);
     std::vector<PointF> corners{p.map_f(as_f({b.left, b.top})), p.map_f(as_f({b.right, b.top})),
                                 p.map_f(as_f({b.right, b.bottom})), p.map_f(as_f({b.left, b.bottom}))};
     put_figure(p, std::move(corners), true);
@@ -215,11 +225,11 @@ void play_rectangle(Player& p, const RecordView& r) {
 void play_round_rect(Player& p, const RecordView& r) {
     // Inside GDI's coordinate range first, so the corner sums cannot overflow.
     const auto limit = [&](std::size_t offset) { return round_coordinate(r.i32(offset)); };
-    const Rect b{limit(8), limit(12), limit(16), limit(20)};
+    const Rect b{limit(kValue), limit(kValue + 4), limit(kValue + 8), limit(kValue + 12)};
     const int32_t l = std::min(b.left, b.right), t = std::min(b.top, b.bottom);
     const int32_t rt = std::max(b.left, b.right), bt = std::max(b.top, b.bottom);
-    const int32_t w = std::min(std::abs(limit(24)), rt - l);
-    const int32_t h = std::min(std::abs(limit(28)), bt - t);
+    const int32_t w = std::min(std::abs(limit(kRoundCorner)), rt - l);
+    const int32_t h = std::min(std::abs(limit(kRoundCorner + 4)), bt - t);
     // Quarter arcs counter-clockwise from the top right corner.
     const Rect corners[] = {{rt - w, t, rt, t + h}, {l, t, l + w, t + h}, {l, bt - h, l + w, bt}, {rt - w, bt - h, rt, bt}};
     const bool saved_direction = p.state_.clockwise;
@@ -237,10 +247,10 @@ void play_round_rect(Player& p, const RecordView& r) {
 }
 
 void play_arc_shape(Player& p, const RecordView& r) {
-    const Rect box = r.rect(8);
-    const PointF from = as_f(r.point(24)), to = as_f(r.point(32));
+    const Rect box = r.rect(kValue);
+    const PointF from = as_f(r.point(kArcStart)), to = as_f(r.point(kArcEnd));
     if (r.type == kArc && !p.in_path_ && p.axis_aligned()) {
-        p.dc_.arc(p.map(box), p.map(r.point(24)), p.map(r.point(32)));
+        p.dc_.arc(p.map(box), p.map(r.point(kArcStart)), p.map(r.point(kArcEnd)));
         return;
     }
     std::vector<PointF> points = arc_points(p, box, from, to);
@@ -259,9 +269,10 @@ void play_arc_shape(Player& p, const RecordView& r) {
 }
 
 void play_angle_arc(Player& p, const RecordView& r) {
-    const PointF centre = as_f(r.point(8));
-    const double radius = r.u32(16);
-    const double start = r.f32(20) * std::numbers::pi / 180, sweep = r.f32(24) * std::numbers::pi / 180;
+    const PointF centre = as_f(r.point(kValue));
+    const double radius = r.u32(kAngleArcRadius);
+    const double start = r.f32(kAngleArcStart) * std::numbers::pi / 180;
+    const double sweep = r.f32(kAngleArcSweep) * std::numbers::pi / 180;
     const Ellipse e{centre.x, centre.y, radius, radius};
     const int n = pieces_for(radius * std::max(p.scale_x(), p.scale_y()) * std::abs(sweep));
     std::vector<PointF> points;
@@ -270,13 +281,13 @@ void play_angle_arc(Player& p, const RecordView& r) {
 }
 
 void play_poly_fill_mode(Player& p, const RecordView& r) {
-    const uint32_t mode = r.u32(8);
+    const uint32_t mode = r.u32(kValue);
     if (mode != 1 && mode != 2) return;
     p.state_.fill_mode = static_cast<PolyFillMode>(mode);
     p.dc_.set_poly_fill_mode(p.state_.fill_mode);
 }
 
-void play_arc_direction(Player& p, const RecordView& r) { p.state_.clockwise = r.u32(8) == 2; }
+void play_arc_direction(Player& p, const RecordView& r) { p.state_.clockwise = r.u32(kValue) == 2; }
 
 // --- Paths. ---
 
@@ -307,8 +318,10 @@ void play_path_drawing(Player& p, const RecordView& r) {
 // [MS-EMF] 2.3.5.12 EMR_GRADIENTFILL: vertex and object counts, the mode,
 // then TriVertex entries (x, y, 16-bit red, green, blue, alpha) and the
 // rectangles (two vertex numbers) or triangles (three).
+constexpr uint32_t kGradientVertexCount = 24, kGradientObjectCount = 28, kGradientMode = 32;
 constexpr uint32_t kGradientVertices = 36;
 constexpr uint32_t kTriVertexSize = 16;
+constexpr uint32_t kVertexRed = 8, kVertexGreen = 10, kVertexBlue = 12;
 constexpr uint32_t kGradientRectH = 0, kGradientRectV = 1, kGradientTriangle = 2;
 // Bands per rectangle and steps per triangle side: enough for a smooth look,
 // few enough that a record's cost stays a small multiple of its size.
@@ -323,16 +336,17 @@ struct Vertex {
 uint32_t gradient_object_size(uint32_t mode) { return mode == kGradientTriangle ? 12 : 8; }
 
 bool check_gradient_fill(const RecordView& r, const EmfHeader&) {
-    const uint64_t vertices = r.u32(24), objects = r.u32(28);
-    return r.u32(32) <= kGradientTriangle &&
-           r.holds(kGradientVertices, vertices * kTriVertexSize + objects * gradient_object_size(r.u32(32)));
+    const uint64_t vertices = r.u32(kGradientVertexCount), objects = r.u32(kGradientObjectCount);
+    const uint32_t mode = r.u32(kGradientMode);
+    return mode <= kGradientTriangle &&
+           r.holds(kGradientVertices, vertices * kTriVertexSize + objects * gradient_object_size(mode));
 }
 
 Vertex gradient_vertex(Player& p, const RecordView& r, uint32_t index) {
     const uint64_t at = kGradientVertices + uint64_t{index} * kTriVertexSize;
     const auto channel = [&](uint64_t offset) { return static_cast<double>(r.u8(at + offset + 1)); };  // high byte
-    return {p.map_f({static_cast<double>(r.i32(at)), static_cast<double>(r.i32(at + 4))}), channel(8), channel(10),
-            channel(12)};
+    return {p.map_f({static_cast<double>(r.i32(at)), static_cast<double>(r.i32(at + 4))}), channel(kVertexRed),
+            channel(kVertexGreen), channel(kVertexBlue)};
 }
 
 Colour mix(const Vertex& a, double ta, const Vertex& b, double tb, const Vertex& c, double tc) {
@@ -394,7 +408,8 @@ void fill_gradient_triangle(Player& p, const Vertex& a, const Vertex& b, const V
 }
 
 void play_gradient_fill(Player& p, const RecordView& r) {
-    const uint32_t vertices = r.u32(24), objects = r.u32(28), mode = r.u32(32);
+    const uint32_t vertices = r.u32(kGradientVertexCount), objects = r.u32(kGradientObjectCount);
+    const uint32_t mode = r.u32(kGradientMode);
     const uint64_t at = kGradientVertices + uint64_t{vertices} * kTriVertexSize;
     for (uint32_t k = 0; k < objects; ++k) {
         const uint64_t object = at + uint64_t{k} * gradient_object_size(mode);

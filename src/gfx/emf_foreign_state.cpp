@@ -3,6 +3,7 @@
 // brushes, fonts, the background colour and filled regions.
 #include "gfx/emf_play_state.h"
 #include "gfx/emf_records.h"
+#include "image/dib_info_header.h"
 
 #include <QPolygonF>
 #include <QRectF>
@@ -12,20 +13,41 @@
 namespace quelix::emf {
 namespace {
 
+// The records of one value, point, rectangle or transform: it is their
+// first field.
+constexpr uint32_t kValue = kFirstField;
+// EMR_MODIFYWORLDTRANSFORM: the transform, then how it is applied.
+constexpr uint32_t kTransformMode = 32;
+// EMR_SCALEVIEWPORTEXTEX and EMR_SCALEWINDOWEXTEX.
+constexpr uint32_t kScaleXNum = 8, kScaleXDenom = 12, kScaleYNum = 16, kScaleYDenom = 20;
+// A region (RgnData): its header, whose count says how many rectangles follow.
 constexpr uint32_t kRegionHeaderSize = 32;
+constexpr uint32_t kRegionCount = 8;
 constexpr uint32_t kRegionRectSize = 16;
-constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
+// EMR_EXTSELECTCLIPRGN: the region's size, the mode, the region.
+constexpr uint32_t kClipRegionSize = 8, kClipRegionMode = 12, kClipRegion = 16;
+// EMR_FILLRGN and EMR_PAINTRGN: bounds, the region's size, (a brush,) the region.
+constexpr uint32_t kFillRegionSize = 24, kFillBrush = 28, kFillRegionData = 32, kPaintRegionData = 28;
+// EMR_EXTCREATEPEN: index, bitmap fields, then a LogPenEx: style, width,
+// brush style, colour, hatch, style entry count and entries.
+constexpr uint32_t kExtPenStyle = 28, kExtPenWidth = 32, kExtPenBrushStyle = 36, kExtPenColour = 40;
+constexpr uint32_t kExtPenStyleCount = 48, kExtPenStyleEntries = 52;
+// EMR_EXTCREATEFONTINDIRECTW: index, then a LogFont ([MS-EMF] 2.2.13).
+constexpr uint32_t kFontHeight = 12, kFontWidth = 16, kFontEscapement = 20, kFontWeight = 28, kFontItalic = 32;
+constexpr uint32_t kFontUnderline = 33, kFontStrikeOut = 34, kFontCharset = 35, kFontFace = 40;
+// EMR_COMMENT: the data's size, then the data, opening with an identifier.
+constexpr uint32_t kCommentSize = 8, kCommentData = 12, kEmfPlusRecords = 16;
 
 Xform xform_at(const RecordView& r, std::size_t offset) {
     return {r.f32(offset), r.f32(offset + 4), r.f32(offset + 8), r.f32(offset + 12), r.f32(offset + 16),
             r.f32(offset + 20)};
 }
 
-void play_set_world_transform(Player& p, const RecordView& r) { p.state_.world = xform_at(r, 8); }
+void play_set_world_transform(Player& p, const RecordView& r) { p.state_.world = xform_at(r, kValue); }
 
 void play_modify_world_transform(Player& p, const RecordView& r) {
-    const Xform x = xform_at(r, 8);
-    switch (r.u32(32)) {
+    const Xform x = xform_at(r, kValue);
+    switch (r.u32(kTransformMode)) {
         case 1: p.state_.world = {}; break;                        // MWT_IDENTITY
         case 2: p.state_.world = p.state_.world.after(x); break;   // MWT_LEFTMULTIPLY: x first
         case 3: p.state_.world = x.after(p.state_.world); break;   // MWT_RIGHTMULTIPLY
@@ -35,7 +57,8 @@ void play_modify_world_transform(Player& p, const RecordView& r) {
 }
 
 void play_scale_extent(Player& p, const RecordView& r) {
-    const int32_t x_num = r.i32(8), x_den = r.i32(12), y_num = r.i32(16), y_den = r.i32(20);
+    const int32_t x_num = r.i32(kScaleXNum), x_den = r.i32(kScaleXDenom);
+    const int32_t y_num = r.i32(kScaleYNum), y_den = r.i32(kScaleYDenom);
     if (x_den == 0 || y_den == 0) return;
     Mapping& m = p.state_.mapping;
     const Size ext = r.type == kScaleWindowExtEx ? m.window_ext() : m.viewport_ext();
@@ -50,14 +73,14 @@ void play_save_dc(Player& p, const RecordView&) { p.saved_.push_back(p.state_); 
 
 void play_restore_dc(Player& p, const RecordView& r) {
     // The checks keep -relative within the saved states.
-    const auto back = static_cast<std::size_t>(-int64_t{r.i32(8)});
+    const auto back = static_cast<std::size_t>(-int64_t{r.i32(kValue)});
     p.state_ = p.saved_[p.saved_.size() - back];
     p.saved_.resize(p.saved_.size() - back);
     p.apply_state();
 }
 
 void play_bk_colour(Player& p, const RecordView& r) {
-    p.state_.bk_colour = colour_from_ref(r.u32(8));
+    p.state_.bk_colour = colour_from_ref(r.u32(kValue));
     p.dc_.set_bk_colour(p.state_.bk_colour);
 }
 
@@ -91,14 +114,16 @@ void combine_logical_rect(Player& p, const Rect& r, ClipMode mode) {
 }
 
 void play_intersect_clip_rect(Player& p, const RecordView& r) {
-    combine_logical_rect(p, r.rect(8), ClipMode::intersect);
+    combine_logical_rect(p, r.rect(kValue), ClipMode::intersect);
 }
 
-void play_exclude_clip_rect(Player& p, const RecordView& r) { combine_logical_rect(p, r.rect(8), ClipMode::subtract); }
+void play_exclude_clip_rect(Player& p, const RecordView& r) {
+    combine_logical_rect(p, r.rect(kValue), ClipMode::subtract);
+}
 
 void play_offset_clip(Player& p, const RecordView& r) {
     if (!p.state_.clip.active()) return;
-    const Point offset = r.point(8);
+    const Point offset = r.point(kValue);
     const PointF o = p.map_f({0, 0});
     const PointF d = p.map_f({static_cast<double>(offset.x), static_cast<double>(offset.y)});
     p.state_.clip.translate(d.x - o.x, d.y - o.y);
@@ -109,14 +134,15 @@ void play_offset_clip(Player& p, const RecordView& r) {
 bool region_fits(const RecordView& r, uint64_t offset, uint64_t size) {
     if (!r.holds(offset, size)) return false;
     if (size == 0) return true;
-    return size >= kRegionHeaderSize && kRegionHeaderSize + uint64_t{r.u32(offset + 8)} * kRegionRectSize <= size;
+    return size >= kRegionHeaderSize &&
+           kRegionHeaderSize + uint64_t{r.u32(offset + kRegionCount)} * kRegionRectSize <= size;
 }
 
 // The region's rectangles (device units of the metafile) on the target.
 std::vector<QRectF> region_rects(const Player& p, const RecordView& r, uint64_t offset, uint64_t size) {
     std::vector<QRectF> out;
     if (size == 0) return out;
-    const uint32_t count = r.u32(offset + 8);
+    const uint32_t count = r.u32(offset + kRegionCount);
     for (uint32_t i = 0; i < count; ++i) {
         const Rect d = r.rect(offset + kRegionHeaderSize + uint64_t{i} * kRegionRectSize);
         const PointF a = p.device_to_target({static_cast<double>(d.left), static_cast<double>(d.top)});
@@ -126,10 +152,12 @@ std::vector<QRectF> region_rects(const Player& p, const RecordView& r, uint64_t 
     return out;
 }
 
-bool check_select_clip_region(const RecordView& r, const EmfHeader&) { return region_fits(r, 16, r.u32(8)); }
+bool check_select_clip_region(const RecordView& r, const EmfHeader&) {
+    return region_fits(r, kClipRegion, r.u32(kClipRegionSize));
+}
 
 void play_select_clip_region(Player& p, const RecordView& r) {
-    const uint32_t mode = r.u32(12), size = r.u32(8);
+    const uint32_t mode = r.u32(kClipRegionMode), size = r.u32(kClipRegionSize);
     if (size == 0) {
         // Only a reset needs no region.
         if (mode == kRegionCopy) {
@@ -139,7 +167,7 @@ void play_select_clip_region(Player& p, const RecordView& r) {
         return;
     }
     std::vector<QRect> rects;
-    for (const QRectF& rect : region_rects(p, r, 16, size))
+    for (const QRectF& rect : region_rects(p, r, kClipRegion, size))
         rects.push_back(corner_rect(rect.left(), rect.top(), rect.right(), rect.bottom()));
     combine_clip(p, region_of_rects(std::move(rects), false), mode);
 }
@@ -170,15 +198,17 @@ void play_select_clip_path(Player& p, const RecordView& r) {
     }
     p.in_path_ = false;
     p.path_.clear();
-    if (all_rects) combine_clip(p, region_of_rects(std::move(rects), p.state_.fill_mode != PolyFillMode::winding), r.u32(8));
-    else combine_clip(p, region, r.u32(8));
+    const uint32_t mode = r.u32(kValue);
+    if (all_rects) combine_clip(p, region_of_rects(std::move(rects), p.state_.fill_mode != PolyFillMode::winding), mode);
+    else combine_clip(p, region, mode);
 }
 
 // --- Filled regions. ---
 
 bool check_fill_region(const RecordView& r, const EmfHeader& h) {
-    const uint32_t brush = r.u32(28);
-    return ((brush & kStockObjectFlag) != 0 || valid_index(brush, h)) && region_fits(r, 32, r.u32(24));
+    const uint32_t brush = r.u32(kFillBrush);
+    return ((brush & kStockObjectFlag) != 0 || valid_index(brush, h)) &&
+           region_fits(r, kFillRegionData, r.u32(kFillRegionSize));
 }
 
 void fill_region(Player& p, const std::vector<QRectF>& rects) {
@@ -189,78 +219,88 @@ void fill_region(Player& p, const std::vector<QRectF>& rects) {
 }
 
 void play_fill_region(Player& p, const RecordView& r) {
-    const uint32_t index = r.u32(28);
+    const uint32_t index = r.u32(kFillBrush);
     const ObjectId brush = (index & kStockObjectFlag) != 0 ? index : p.objects_[index].id;
     if (brush == 0) return;
     const ObjectId before = p.dc_.select_object(brush);
-    fill_region(p, region_rects(p, r, 32, r.u32(24)));
+    fill_region(p, region_rects(p, r, kFillRegionData, r.u32(kFillRegionSize)));
     if (before != 0) p.dc_.select_object(before);
 }
 
-bool check_paint_region(const RecordView& r, const EmfHeader&) { return region_fits(r, 28, r.u32(24)); }
+bool check_paint_region(const RecordView& r, const EmfHeader&) {
+    return region_fits(r, kPaintRegionData, r.u32(kFillRegionSize));
+}
 
-void play_paint_region(Player& p, const RecordView& r) { fill_region(p, region_rects(p, r, 28, r.u32(24))); }
+void play_paint_region(Player& p, const RecordView& r) {
+    fill_region(p, region_rects(p, r, kPaintRegionData, r.u32(kFillRegionSize)));
+}
 
 // --- Pens, brushes and fonts. ---
 
 bool check_ext_pen(const RecordView& r, const EmfHeader& h) {
-    return valid_index(r.u32(8), h) && r.holds(52, uint64_t{r.u32(48)} * 4);
+    return valid_index(r.u32(kObjectIndex), h) && r.holds(kExtPenStyleEntries, uint64_t{r.u32(kExtPenStyleCount)} * 4);
 }
 
 void play_ext_pen(Player& p, const RecordView& r) {
     constexpr uint32_t kGeometric = 0x00010000;
-    const uint32_t style_bits = r.u32(28);
+    const uint32_t style_bits = r.u32(kExtPenStyle), brush_style = r.u32(kExtPenBrushStyle);
     uint32_t style = style_bits & 0x0F;
-    if (style > static_cast<uint32_t>(PenStyle::null) || r.u32(36) == kBrushNull) {
-        style = r.u32(36) == kBrushNull ? static_cast<uint32_t>(PenStyle::null) : static_cast<uint32_t>(PenStyle::solid);
+    if (style > static_cast<uint32_t>(PenStyle::null) || brush_style == kBrushNull) {
+        style = static_cast<uint32_t>(brush_style == kBrushNull ? PenStyle::null : PenStyle::solid);
     }
-    const int32_t width = (style_bits & kGeometric) != 0 ? p.map_length(r.u32(32), false) : 0;
-    const ObjectId id = p.dc_.create_pen(static_cast<PenStyle>(style), width, colour_from_ref(r.u32(40)));
-    p.replace_object(r.u32(8), id, ObjectKind::pen);
+    const int32_t width = (style_bits & kGeometric) != 0 ? p.map_length(r.u32(kExtPenWidth), false) : 0;
+    const ObjectId id = p.dc_.create_pen(static_cast<PenStyle>(style), width, colour_from_ref(r.u32(kExtPenColour)));
+    p.replace_object(r.u32(kObjectIndex), id, ObjectKind::pen);
 }
 
+// EMR_CREATEDIBPATTERNBRUSHPT and EMR_CREATEMONOBRUSH: index, usage, bitmap.
+constexpr uint32_t kBrushBitmap = 16;
+
 bool check_pattern_brush(const RecordView& r, const EmfHeader& h) {
-    return valid_index(r.u32(8), h) && r.holds_bitmap(16);
+    return valid_index(r.u32(kObjectIndex), h) && r.holds_bitmap(kBrushBitmap);
 }
 
 // A one-bit bitmap's header with the colour table a monochrome brush
 // paints in: 0 bits in the text colour, 1 bits in the background colour.
-// `info` is an info header (40 bytes or more) of such a bitmap.
-std::vector<uint8_t> mono_brush_info(std::span<const uint8_t> info, const PlayState& state) {
-    const std::size_t header = std::clamp<std::size_t>(get_le32(info.data()), kInfoHeaderSize, info.size());
-    std::vector<uint8_t> out(info.begin(), info.begin() + static_cast<std::ptrdiff_t>(header));
-    put_le32(out.data(), static_cast<uint32_t>(header));
-    put_le32(out.data() + 32, 2);  // colours used
+// `header` is the info header read from `info`, cut to it.
+std::vector<uint8_t> mono_brush_info(std::span<const uint8_t> info, const DibInfoHeader& header,
+                                     const PlayState& state) {
+    constexpr uint32_t kTwoColours = 2;
+    const std::span<const uint8_t> kept = info.first(std::min<std::size_t>(header.size, info.size()));
+    std::vector<uint8_t> out(kept.begin(), kept.end());
+    put_le32(out.data() + dib_field::kSize, static_cast<uint32_t>(kept.size()));
+    put_le32(out.data() + dib_field::kClrUsed, kTwoColours);
     for (const Colour c : {state.text_colour, state.bk_colour}) out.insert(out.end(), {c.b, c.g, c.r, 0});
     return out;
 }
 
 void play_pattern_brush(Player& p, const RecordView& r) {
-    const std::span<const uint8_t> info = r.part(16, 20), bits = r.part(24, 28);
+    const std::span<const uint8_t> info = r.bitmap_info(kBrushBitmap), bits = r.bitmap_bits(kBrushBitmap);
     constexpr uint16_t kOneBit = 1;
-    const bool mono = r.type == kCreateMonoBrush && get_le32(info.data()) >= kInfoHeaderSize &&
-                      get_le16(info.data() + 14) == kOneBit;
-    const ObjectId id = mono ? p.dc_.create_pattern_brush(mono_brush_info(info, p.state_), bits)
+    const std::optional<DibInfoHeader> header =
+        r.type == kCreateMonoBrush ? read_dib_info_header(info, kMonoBrushHeaderRule) : std::nullopt;
+    const bool mono = header && header->bit_count == kOneBit;
+    const ObjectId id = mono ? p.dc_.create_pattern_brush(mono_brush_info(info, *header, p.state_), bits)
                              : p.dc_.create_pattern_brush(info, bits);
-    p.replace_object(r.u32(8), id, ObjectKind::brush);
+    p.replace_object(r.u32(kObjectIndex), id, ObjectKind::brush);
 }
 
 void play_font(Player& p, const RecordView& r) {
     FontSpec font;
-    font.height = p.map_length(r.i32(12), true);
-    font.width = p.map_length(r.i32(16), false);
-    font.escapement = r.i32(20) + static_cast<int32_t>(p.rotation_degrees() * 10);
-    font.weight = r.i32(28);
-    font.italic = r.u8(32) != 0;
-    font.underline = r.u8(33) != 0;
-    font.strike_out = r.u8(34) != 0;
-    font.charset = r.u8(35);
+    font.height = p.map_length(r.i32(kFontHeight), true);
+    font.width = p.map_length(r.i32(kFontWidth), false);
+    font.escapement = r.i32(kFontEscapement) + static_cast<int32_t>(p.rotation_degrees() * 10);
+    font.weight = r.i32(kFontWeight);
+    font.italic = r.u8(kFontItalic) != 0;
+    font.underline = r.u8(kFontUnderline) != 0;
+    font.strike_out = r.u8(kFontStrikeOut) != 0;
+    font.charset = r.u8(kFontCharset);
     for (uint32_t i = 0; i < kLogFontFaceChars; ++i) {
-        const auto c = static_cast<char16_t>(static_cast<uint16_t>(r.i16(40 + 2 * i)));
+        const auto c = static_cast<char16_t>(r.u16(kFontFace + 2 * i));
         if (c == 0) break;
         font.face.push_back(c);
     }
-    p.replace_object(r.u32(8), p.dc_.create_font(font), ObjectKind::font);
+    p.replace_object(r.u32(kObjectIndex), p.dc_.create_font(font), ObjectKind::font);
 }
 
 // --- Comments: EMF+ records ride in them; we draw the GDI records beside
@@ -268,18 +308,19 @@ void play_font(Player& p, const RecordView& r) {
 
 constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
 constexpr uint32_t kEmfPlusRecordHeader = 12;
+constexpr uint32_t kEmfPlusRecordSize = 4, kEmfPlusDataSize = 8;
 constexpr uint16_t kEmfPlusFirstType = 0x4001, kEmfPlusLastType = 0x403A;
 
 bool check_comment(const RecordView& r, const EmfHeader&) {
-    const uint64_t size = r.u32(8);
-    if (!r.holds(12, size)) return false;
-    if (size < 4 || r.u32(12) != kEmfPlusIdentifier) return true;
+    const uint64_t size = r.u32(kCommentSize);
+    if (!r.holds(kCommentData, size)) return false;
+    if (size < 4 || r.u32(kCommentData) != kEmfPlusIdentifier) return true;
     // [MS-EMFPLUS] 2.3: type, flags, size, data size, data.
-    const uint64_t end = 12 + size;
-    for (uint64_t at = 16; at < end;) {
+    const uint64_t end = kCommentData + size;
+    for (uint64_t at = kEmfPlusRecords; at < end;) {
         if (end - at < kEmfPlusRecordHeader) return false;
         const uint16_t type = static_cast<uint16_t>(r.u32(at) & 0xFFFF);
-        const uint64_t record = r.u32(at + 4), data = r.u32(at + 8);
+        const uint64_t record = r.u32(at + kEmfPlusRecordSize), data = r.u32(at + kEmfPlusDataSize);
         if (type < kEmfPlusFirstType || type > kEmfPlusLastType || record < kEmfPlusRecordHeader ||
             record > end - at || data > record - kEmfPlusRecordHeader)
             return false;

@@ -35,7 +35,7 @@ bool check_ext_text_out(const RecordView& r, const EmfHeader&) {
     if (!r.holds(r.u32(kOffString), chars * char_size)) return false;
     // Glyph indexes are numbers, not characters; text must be whole UTF-16.
     if (r.type == kExtTextOutW && (r.u32(kOptions) & kTextGlyphIndex) == 0 &&
-        !valid_utf16(r.data.subspan(r.u32(kOffString), chars * 2)))
+        !valid_utf16(r.bytes.bytes_at(r.u32(kOffString), chars * 2)))
         return false;
     const uint64_t dx_size = chars * 4 * ((r.u32(kOptions) & kPdy) != 0 ? 2 : 1);
     return r.u32(kOffDx) == 0 || r.holds(r.u32(kOffDx), dx_size);
@@ -67,7 +67,7 @@ void play_ext_text_out(Player& p, const RecordView& r) {
     const uint32_t chars = r.u32(kChars);
     TextRun run;
     run.origin = p.map(r.point(kReference));
-    const std::span<const uint8_t> text = r.data.subspan(r.u32(kOffString));
+    const std::span<const uint8_t> text = r.from(r.u32(kOffString));
     if (r.type == kExtTextOutW) append_wide(run.text, text.first(std::size_t{chars} * 2));
     else append_narrow(run.text, text.first(chars));
     run.options = options & kRunOptions;
@@ -81,20 +81,23 @@ void play_ext_text_out(Player& p, const RecordView& r) {
 
 // SMALLTEXTOUT: reference, count, options, then the rectangle unless
 // kNoRect, then 8-bit (kSmallChars) or 16-bit characters.
-constexpr std::size_t kSmallFixed = 36;
+constexpr std::size_t kSmallReference = 8, kSmallCount = 16, kSmallOptions = 20, kSmallFixed = 36;
+constexpr std::size_t kSmallRectSize = 16;
 
-uint64_t small_text_offset(const RecordView& r) { return (r.u32(20) & kNoRect) != 0 ? kSmallFixed : kSmallFixed + 16; }
+uint64_t small_text_offset(const RecordView& r) {
+    return (r.u32(kSmallOptions) & kNoRect) != 0 ? kSmallFixed : kSmallFixed + kSmallRectSize;
+}
 
 bool check_small_text_out(const RecordView& r, const EmfHeader&) {
-    const uint64_t char_size = (r.u32(20) & kSmallChars) != 0 ? 1 : 2;
-    return r.holds(small_text_offset(r), uint64_t{r.u32(16)} * char_size);
+    const uint64_t char_size = (r.u32(kSmallOptions) & kSmallChars) != 0 ? 1 : 2;
+    return r.holds(small_text_offset(r), uint64_t{r.u32(kSmallCount)} * char_size);
 }
 
 void play_small_text_out(Player& p, const RecordView& r) {
-    const uint32_t options = r.u32(20), chars = r.u32(16);
+    const uint32_t options = r.u32(kSmallOptions), chars = r.u32(kSmallCount);
     TextRun run;
-    run.origin = p.map(r.point(8));
-    const std::span<const uint8_t> text = r.data.subspan(small_text_offset(r));
+    run.origin = p.map(r.point(kSmallReference));
+    const std::span<const uint8_t> text = r.from(small_text_offset(r));
     if ((options & kSmallChars) != 0) append_narrow(run.text, text.first(chars));
     else append_wide(run.text, text.first(std::size_t{chars} * 2));
     run.options = options & kRunOptions;

@@ -1,5 +1,7 @@
 #include "gfx/emf_play_state.h"
 
+#include "image/dib_info_header.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdlib>
@@ -8,15 +10,15 @@
 
 namespace quelix::emf {
 
-float RecordView::f32(std::size_t offset) const {
+float RecordView::f32(uint64_t offset) const {
     const float f = std::bit_cast<float>(u32(offset));
     return std::isfinite(f) ? f : 0.0f;
 }
 
-bool RecordView::holds_bitmap(std::size_t off_info_field) const {
-    const uint32_t off_info = u32(off_info_field), info_size = u32(off_info_field + 4);
-    const uint32_t off_bits = u32(off_info_field + 8), bits_size = u32(off_info_field + 12);
-    return info_size >= 40 && holds(off_info, info_size) && holds(off_bits, bits_size);
+bool RecordView::holds_bitmap(uint64_t fields) const {
+    const uint32_t off_info = u32(fields + kBitmapInfoOffset), info_size = u32(fields + kBitmapInfoSize);
+    const uint32_t off_bits = u32(fields + kBitmapBitsOffset), bits_size = u32(fields + kBitmapBitsSize);
+    return info_size >= kBmpInfoHeaderSize && holds(off_info, info_size) && holds(off_bits, bits_size);
 }
 
 Xform Xform::after(const Xform& first) const {
@@ -147,7 +149,7 @@ void Player::finish() {
 
 bool valid_index(uint32_t index, const EmfHeader& h) { return index != 0 && index < h.handles; }
 
-bool check_new_object(const RecordView& r, const EmfHeader& h) { return valid_index(r.u32(8), h); }
+bool check_new_object(const RecordView& r, const EmfHeader& h) { return valid_index(r.u32(kObjectIndex), h); }
 
 void draw_figures(Player& p, const std::vector<Player::Figure>& figures, bool fill, bool outline) {
     std::vector<Point> points;

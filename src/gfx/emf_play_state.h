@@ -3,11 +3,12 @@
 // emf_foreign_*.cpp). Nothing outside gfx includes it.
 #pragma once
 
-#include "core/byte_order.h"
+#include "core/byte_cursor.h"
 #include "gfx/clip_region.h"
 #include "gfx/deferred_clip_context.h"
 #include "gfx/draw_context.h"
 #include "gfx/emf_player.h"
+#include "gfx/emf_records.h"
 #include "gfx/mapping.h"
 
 #include <array>
@@ -17,30 +18,40 @@
 
 namespace quelix::emf {
 
-// One record; reads past its end give 0 (the size rules make sure the fields
-// a handler uses are inside).
+// One record: its type and its bytes, read by field offset through a
+// bounded cursor (fields past its end read as 0; the size rules make sure
+// the fields a handler uses are inside).
 struct RecordView {
     uint32_t type = 0;
-    std::span<const uint8_t> data;
+    ByteCursor bytes;
 
-    uint32_t u32(std::size_t offset) const {
-        return offset + 4 <= data.size() ? get_le32(data.data() + offset) : 0;
+    std::size_t size() const { return bytes.size(); }
+    uint32_t u32(uint64_t offset) const { return bytes.u32_at(offset); }
+    int32_t i32(uint64_t offset) const { return bytes.i32_at(offset); }
+    uint16_t u16(uint64_t offset) const { return bytes.u16_at(offset); }
+    int16_t i16(uint64_t offset) const { return bytes.i16_at(offset); }
+    uint8_t u8(uint64_t offset) const { return bytes.u8_at(offset); }
+    float f32(uint64_t offset) const;
+    Point point(uint64_t offset) const { return {i32(offset), i32(offset + 4)}; }
+    Rect rect(uint64_t offset) const { return {i32(offset), i32(offset + 4), i32(offset + 8), i32(offset + 12)}; }
+    bool holds(uint64_t offset, uint64_t size) const { return bytes.holds(offset, size); }
+    // The bytes at the offset and of the size that two fields give.
+    std::span<const uint8_t> part(uint64_t offset_field, uint64_t size_field) const {
+        return bytes.bytes_at(u32(offset_field), u32(size_field));
     }
-    int32_t i32(std::size_t offset) const { return static_cast<int32_t>(u32(offset)); }
-    int16_t i16(std::size_t offset) const {
-        return offset + 2 <= data.size() ? static_cast<int16_t>(get_le16(data.data() + offset)) : 0;
+    // The bitmap whose four fields (kBitmapInfoOffset ...) start at `fields`:
+    // whether the record names one, whether its header and rows lie inside
+    // the record with at least an info header's bytes, and the two parts.
+    bool has_bitmap(uint64_t fields) const { return u32(fields + kBitmapInfoSize) != 0; }
+    bool holds_bitmap(uint64_t fields) const;
+    std::span<const uint8_t> bitmap_info(uint64_t fields) const {
+        return part(fields + kBitmapInfoOffset, fields + kBitmapInfoSize);
     }
-    uint8_t u8(std::size_t offset) const { return offset < data.size() ? data[offset] : 0; }
-    float f32(std::size_t offset) const;
-    Point point(std::size_t offset) const { return {i32(offset), i32(offset + 4)}; }
-    Rect rect(std::size_t offset) const { return {i32(offset), i32(offset + 4), i32(offset + 8), i32(offset + 12)}; }
-    bool holds(uint64_t offset, uint64_t size) const { return offset + size <= data.size(); }
-    // A bitmap of the record (header at off_info, rows at off_bits) when both
-    // parts lie inside it and the header is at least an info header.
-    bool holds_bitmap(std::size_t off_info_field) const;
-    std::span<const uint8_t> part(std::size_t offset_field, std::size_t size_field) const {
-        return data.subspan(u32(offset_field), u32(size_field));
+    std::span<const uint8_t> bitmap_bits(uint64_t fields) const {
+        return part(fields + kBitmapBitsOffset, fields + kBitmapBitsSize);
     }
+    // Everything from `offset` on.
+    std::span<const uint8_t> from(uint64_t offset) const { return bytes.bytes_from(offset); }
 };
 
 // The world transform (XFORM): x' = x m11 + y m21 + dx, y' = x m12 + y m22 + dy.

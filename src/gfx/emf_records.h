@@ -92,6 +92,15 @@ enum RecordType : uint32_t {
     kGradientFill = 118,
 };
 
+// Every record opens with its type and size ([MS-EMF] 2.3); its own fields
+// follow from kFirstField on.
+inline constexpr uint32_t kRecordType = 0;
+inline constexpr uint32_t kRecordSize = 4;
+inline constexpr uint32_t kRecordFrameSize = 8;
+inline constexpr uint32_t kFirstField = 8;
+// The records that make, select or delete an object name its index first.
+inline constexpr uint32_t kObjectIndex = kFirstField;
+
 inline constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
 inline constexpr uint32_t kVersion = 0x00010000;
 
@@ -102,10 +111,20 @@ inline constexpr uint32_t kHeaderSignature = 40;
 inline constexpr uint32_t kHeaderBytes = 48;
 inline constexpr uint32_t kHeaderRecords = 52;
 inline constexpr uint32_t kHeaderHandles = 56;
+inline constexpr uint32_t kHeaderDescriptionChars = 60;
+inline constexpr uint32_t kHeaderDescriptionOffset = 64;
 inline constexpr uint32_t kHeaderDevice = 72;
 inline constexpr uint32_t kHeaderMillimetres = 80;
 inline constexpr uint32_t kHeaderMinSize = 88;    // without the extensions
 inline constexpr uint32_t kHeaderSize = 108;      // with extensions 1 and 2 (micrometres)
+
+// The bitmap of a record is given by four fields from a record-specific
+// offset on: where its header lies, its length, where its rows lie and their
+// length (offBmiSrc, cbBmiSrc, offBitsSrc, cbBitsSrc).
+inline constexpr uint32_t kBitmapInfoOffset = 0;
+inline constexpr uint32_t kBitmapInfoSize = 4;
+inline constexpr uint32_t kBitmapBitsOffset = 8;
+inline constexpr uint32_t kBitmapBitsSize = 12;
 
 // Fixed parts of the bitmap records.
 inline constexpr uint32_t kStretchDIBitsSize = 80;

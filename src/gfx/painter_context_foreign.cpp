@@ -3,8 +3,8 @@
 // transparent bitmaps, saved states and clipping.
 #include "gfx/painter_context.h"
 
-#include "core/byte_order.h"
 #include "gfx/dib_image.h"
+#include "image/dib_info_header.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -57,9 +57,10 @@ bool is_hatch(const QBrush& brush) { return brush.style() >= Qt::HorPattern && b
 // A 32-bit DIB with its alpha channel, premultiplied as AlphaBlend wants it;
 // a null image for other bitmaps.
 QImage premultiplied_image(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
-    if (info.size() < 40 || get_le16(info.data() + 14) != 32 || get_le32(info.data() + 16) != 0) return {};
-    const auto width = static_cast<int32_t>(get_le32(info.data() + 4));
-    const auto raw_height = static_cast<int32_t>(get_le32(info.data() + 8));
+    const std::optional<DibInfoHeader> header = read_dib_info_header(info, kAlphaSourceHeaderRule);
+    if (!header || header->bit_count != 32 || header->compression != 0) return {};
+    const int32_t width = header->width;
+    const int32_t raw_height = header->height;
     const int64_t height = std::llabs(int64_t{raw_height});
     if (width <= 0 || height == 0 || int64_t{width} * height > kMaxDibPixels ||
         bits.size() < static_cast<uint64_t>(width) * 4 * static_cast<uint64_t>(height))

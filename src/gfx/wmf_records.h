@@ -59,12 +59,20 @@ enum Function : uint16_t {
     kCreatePatternBrush = 0x01F9,
 };
 
-// The 18-byte header record (META_HEADER) before the records.
+// The 18-byte header record (META_HEADER) before the records: its type
+// (in memory or on disk), its size in words, the version, the file size,
+// the number of objects, the largest record and a reserved word.
 inline constexpr uint32_t kHeaderBytes = 18;
 inline constexpr uint16_t kHeaderWords = 9;
 inline constexpr uint16_t kVersion3 = 0x0300;
+inline constexpr uint16_t kMemoryMetafile = 1, kDiskMetafile = 2;
+inline constexpr uint32_t kHeaderTypeAt = 0;
+inline constexpr uint32_t kHeaderWordsAt = 2;
+inline constexpr uint32_t kHeaderObjectsAt = 10;
 // A record's size (32-bit, in 16-bit words) and function come first.
 inline constexpr uint32_t kRecordHeaderBytes = 6;
+inline constexpr uint32_t kRecordWordsAt = 0;
+inline constexpr uint32_t kRecordFunctionAt = 4;
 inline constexpr uint32_t kFaceNameBytes = 32;
 inline constexpr uint16_t kBrushDibPattern = 5;  // BS_DIBPATTERN
 

@@ -1,6 +1,6 @@
 #include "image/bmp_reader.h"
 
-#include "core/byte_order.h"
+#include "core/byte_cursor.h"
 #include "image/dib.h"
 #include "image/dib_depth.h"
 #include "image/rle.h"
@@ -11,8 +11,6 @@
 namespace quelix {
 
 namespace {
-
-constexpr std::size_t kPelsPerMetreAt = 38;
 
 // One colour channel of a 16- or 32-bit pixel: where it is and how wide.
 struct Channel {
@@ -41,7 +39,7 @@ std::optional<std::array<Channel, 3>> channels(std::span<const uint8_t> file, co
     std::array<uint32_t, 3> masks = info.bit_count == 16 ? std::array<uint32_t, 3>{0x7c00, 0x03e0, 0x001f}
                                                          : std::array<uint32_t, 3>{0xff0000, 0xff00, 0xff};
     if (info.masks != 0)
-        for (int i = 0; i < 3; ++i) masks[i] = get_le32(file.data() + info.masks + 4 * i);
+        for (int i = 0; i < 3; ++i) masks[i] = ByteCursor(file).u32_at(info.masks + 4 * i);
     if ((masks[0] & masks[1]) != 0 || (masks[0] & masks[2]) != 0 || (masks[1] & masks[2]) != 0) return std::nullopt;
     std::array<Channel, 3> result;
     for (int i = 0; i < 3; ++i) {
@@ -53,9 +51,10 @@ std::optional<std::array<Channel, 3>> channels(std::span<const uint8_t> file, co
 }
 
 // The source row that becomes output row `row` (both counted in stored order).
-const uint8_t* source_row(std::span<const uint8_t> file, const DibInfo& info, int32_t row) {
+ByteCursor source_row(std::span<const uint8_t> file, const DibInfo& info, int32_t row) {
     const int32_t stored = info.top_down ? info.height - 1 - row : row;
-    return file.data() + info.bits + static_cast<std::size_t>(stored) * info.stride;
+    return ByteCursor(ByteCursor(file).bytes_at(info.bits + static_cast<std::size_t>(stored) * info.stride,
+                                                static_cast<std::size_t>(info.stride)));
 }
 
 std::vector<uint8_t> convert_direct_colour(std::span<const uint8_t> file, const DibInfo& info, BmpLayout layout) {
@@ -68,10 +67,10 @@ std::vector<uint8_t> convert_direct_colour(std::span<const uint8_t> file, const 
     const std::size_t stride = static_cast<std::size_t>(dib_stride(layout.width, 24));
     const std::size_t bytes_per_pixel = static_cast<std::size_t>(info.bit_count / 8);
     for (int32_t row = 0; row < info.height; ++row) {
-        const uint8_t* src = source_row(file, info, row);
+        ByteCursor src = source_row(file, info, row);
         uint8_t* dst = out.data() + kBmpHeadersSize + row * stride;
-        for (int32_t x = 0; x < info.width; ++x, src += bytes_per_pixel, dst += 3) {
-            const uint32_t pixel = bytes_per_pixel == 2 ? get_le16(src) : get_le32(src);
+        for (int32_t x = 0; x < info.width; ++x, dst += 3) {
+            const uint32_t pixel = bytes_per_pixel == 2 ? src.u16() : src.u32();
             dst[0] = (*rgb)[2].value(pixel);
             dst[1] = (*rgb)[1].value(pixel);
             dst[2] = (*rgb)[0].value(pixel);
@@ -98,14 +97,17 @@ std::vector<uint8_t> convert_indexed_or_rgb(std::span<const uint8_t> file, const
     const std::size_t bits = kBmpHeadersSize + 4 * static_cast<std::size_t>(layout.colours);
     const std::size_t stride = static_cast<std::size_t>(dib_stride(layout.width, layout.bit_count));
     for (int32_t row = 0; row < info.height; ++row) {
-        const uint8_t* src = source_row(file, info, row);
+        ByteCursor src = source_row(file, info, row);
         uint8_t* dst = out.data() + bits + row * stride;
         if (!two_bit) {
-            std::copy_n(src, info.row_bytes, dst);
+            const std::span<const uint8_t> pixels = src.take(static_cast<std::size_t>(info.row_bytes));
+            std::copy(pixels.begin(), pixels.end(), dst);
             continue;
         }
+        uint8_t four = 0;
         for (int32_t x = 0; x < info.width; ++x) {
-            const uint8_t v = (src[x / 4] >> (6 - 2 * (x % 4))) & 3;
+            if (x % 4 == 0) four = src.u8();
+            const uint8_t v = (four >> (6 - 2 * (x % 4))) & 3;
             dst[x / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(v << 4) : v;
         }
     }
@@ -116,9 +118,11 @@ std::vector<uint8_t> to_canonical(std::span<const uint8_t> file, const DibInfo& 
     BmpLayout layout;
     layout.width = info.width;
     layout.height = info.height;
-    if (info.header_size >= kBmpInfoHeaderSize) {
-        layout.x_pels_per_metre = static_cast<int32_t>(get_le32(file.data() + kPelsPerMetreAt));
-        layout.y_pels_per_metre = static_cast<int32_t>(get_le32(file.data() + kPelsPerMetreAt + 4));
+    const std::optional<DibInfoHeader> header =
+        read_dib_info_header(file.subspan(kBmpFileHeaderSize), kBitmapFileHeaderRule);
+    if (header && header->colour_fields) {
+        layout.x_pels_per_metre = header->x_pels_per_metre;
+        layout.y_pels_per_metre = header->y_pels_per_metre;
     }
     if (info.bit_count == 16 || info.bit_count == 32) return convert_direct_colour(file, info, layout);
     return convert_indexed_or_rgb(file, info, layout);
@@ -144,7 +148,7 @@ std::optional<std::vector<uint8_t>> prepare_loaded_bitmap(std::vector<uint8_t> f
     } else if (info.canonical() && info.header_size == kBmpInfoHeaderSize) {
         const std::size_t end = std::max<std::size_t>(info.file_size, info.pixel_end());
         image = file_up_to(end);
-        put_le32(&image[2], static_cast<uint32_t>(end));
+        put_le32(&image[kBmpFileSizeAt], static_cast<uint32_t>(end));
     } else {
         image = to_canonical(file, info);
     }

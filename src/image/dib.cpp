@@ -1,6 +1,6 @@
 #include "image/dib.h"
 
-#include "core/byte_order.h"
+#include "core/byte_cursor.h"
 
 #include <algorithm>
 #include <array>
@@ -10,12 +10,7 @@ namespace quelix {
 
 namespace {
 
-// Info header sizes in use: OS/2 2.x (16 and 64), Windows 3 (40), its bit
-// field variants (52, 56), V4 (108) and V5 (124).
-constexpr std::array<uint32_t, 7> kInfoHeaderSizes = {16, 40, 52, 56, 64, 108, 124};
 constexpr std::array<int, 7> kBitCounts = {1, 2, 4, 8, 16, 24, 32};
-// Headers longer than this carry biCompression and biClrUsed.
-constexpr uint32_t kHeaderWithColourCount = 35;
 
 bool known(auto& table, auto value) { return std::find(table.begin(), table.end(), value) != table.end(); }
 
@@ -38,48 +33,44 @@ std::size_t mask_bytes_after_header(int16_t compression, uint32_t header_size) {
     return needed > in_header ? needed : 0;
 }
 
-// Reads the core or info header fields; leaves `invalid` set.
+// Takes the core or info header's fields; leaves `invalid` set.
 bool read_header(std::span<const uint8_t> image, DibInfo& d) {
-    const uint8_t* p = image.data();
-    d.header_size = get_le32(p + 14);
-    if (d.header_size == kBmpCoreHeaderSize) {
-        if (image.size() < kBmpFileHeaderSize + kBmpCoreHeaderSize) return false;
-        d.width = get_le16(p + 18);
-        d.height = get_le16(p + 20);
-        if (get_le16(p + 22) != 1) return false;
-        d.bit_count = static_cast<int16_t>(get_le16(p + 24));
-        d.palette_entry = 3;
+    const std::optional<DibInfoHeader> read =
+        read_dib_info_header(image.subspan(kBmpFileHeaderSize), kBitmapFileHeaderRule);
+    if (!read) return false;
+    const DibInfoHeader& h = *read;
+    d.header_size = h.size;
+    if (h.core) {
+        d.width = h.width;
+        d.height = h.height;
+        if (h.planes != 1) return false;
+        d.bit_count = static_cast<int16_t>(h.bit_count);
+        d.palette_entry = kCoreColourEntrySize;
         d.colours = dib_has_palette(d.bit_count) ? 1 << d.bit_count : 0;
         d.palette = kBmpFileHeaderSize + kBmpCoreHeaderSize;
         return d.bit_count != 2 && d.bit_count <= 24;
     }
-    if (!known(kInfoHeaderSizes, d.header_size) || image.size() < kBmpFileHeaderSize + d.header_size) return false;
-    const int32_t raw_height = static_cast<int32_t>(get_le32(p + 22));
-    d.width = static_cast<int32_t>(get_le32(p + 18));
-    d.top_down = raw_height < 0 ? 1 : 0;
-    d.height = raw_height == INT32_MIN ? 0 : (raw_height < 0 ? -raw_height : raw_height);
-    if (get_le16(p + 26) != 1) return false;
-    d.bit_count = static_cast<int16_t>(get_le16(p + 28));
-    d.palette = kBmpFileHeaderSize + d.header_size;
+    d.width = h.width;
+    d.top_down = h.height < 0 ? 1 : 0;
+    d.height = h.height == INT32_MIN ? 0 : (h.height < 0 ? -h.height : h.height);
+    if (h.planes != 1) return false;
+    d.bit_count = static_cast<int16_t>(h.bit_count);
+    d.palette = kBmpFileHeaderSize + h.size;
     const uint32_t palette_size = dib_has_palette(d.bit_count) ? 1u << d.bit_count : 0;
-    if (d.header_size <= kHeaderWithColourCount) {
+    if (!h.colour_fields) {
         d.colours = static_cast<int32_t>(palette_size);
         return true;
     }
-    const uint32_t compression = get_le32(p + 30);
-    const uint32_t size_image = get_le32(p + 34);
-    const int32_t x_ppm = static_cast<int32_t>(get_le32(p + 38));
-    const int32_t y_ppm = static_cast<int32_t>(get_le32(p + 42));
-    const uint32_t clr_used = get_le32(p + 46);
-    const uint32_t clr_important = get_le32(p + 50);
-    if (compression > 0x7fff) return false;
-    d.compression = static_cast<int16_t>(compression);
-    if (x_ppm < 0 || x_ppm > kMaxPixelsPerMetre || y_ppm < 0 || y_ppm > kMaxPixelsPerMetre) return false;
-    if (size_image > image.size()) return false;
-    if (clr_used > image.size() / 4) return false;
-    d.colours = clr_used != 0 ? static_cast<int32_t>(clr_used) : static_cast<int32_t>(palette_size);
-    if (clr_important > std::max<uint32_t>(static_cast<uint32_t>(d.colours), palette_size)) return false;
-    if (palette_size != 0 && clr_used > palette_size) return false;
+    if (h.compression > 0x7fff) return false;
+    d.compression = static_cast<int16_t>(h.compression);
+    if (h.x_pels_per_metre < 0 || h.x_pels_per_metre > kMaxPixelsPerMetre || h.y_pels_per_metre < 0 ||
+        h.y_pels_per_metre > kMaxPixelsPerMetre)
+        return false;
+    if (h.size_image > image.size()) return false;
+    if (h.colours_used > image.size() / 4) return false;
+    d.colours = h.colours_used != 0 ? static_cast<int32_t>(h.colours_used) : static_cast<int32_t>(palette_size);
+    if (h.colours_important > std::max<uint32_t>(static_cast<uint32_t>(d.colours), palette_size)) return false;
+    if (palette_size != 0 && h.colours_used > palette_size) return false;
     const std::size_t after = mask_bytes_after_header(d.compression, d.header_size);
     if (after != 0) {
         d.masks = d.palette;
@@ -106,9 +97,10 @@ int32_t dib_stride(int32_t width, int bit_count) { return (dib_row_bytes(width, 
 
 DibInfo parse_dib(std::span<const uint8_t> image) {
     DibInfo d;
-    if (image.size() < kBmpFileHeaderSize + 4 || image[0] != 'B' || image[1] != 'M') return d;
-    d.file_size = get_le32(image.data() + 2);
-    d.bits = get_le32(image.data() + 10);
+    const ByteCursor file(image);
+    if (!file.holds(0, kBmpFileHeaderSize + 4) || file.u16_at(kBmpTypeAt) != kBmpType) return d;
+    d.file_size = file.u32_at(kBmpFileSizeAt);
+    d.bits = file.u32_at(kBmpOffBitsAt);
     if (!read_header(image, d)) return d;
     if (!known(kBitCounts, static_cast<int>(d.bit_count)) || !compression_fits(d.compression, d.bit_count)) return d;
     if (d.width < 1 || d.height < 1 || d.width > kMaxDibSide || d.height > kMaxDibSide ||
@@ -124,7 +116,7 @@ DibInfo parse_dib(std::span<const uint8_t> image) {
     const bool compressed = d.compression == kBiRle8 || d.compression == kBiRle4;
     if (!compressed && d.pixel_end() > image.size()) return d;
     d.rle_candidate = (d.bit_count == 4 || d.bit_count == 8) && d.compression == kBiRgb &&
-                              d.header_size > kHeaderWithColourCount && !d.top_down
+                              d.header_size > kShortInfoHeaderMax && !d.top_down
                           ? 1
                           : 0;
     d.invalid = 0;
@@ -145,25 +137,25 @@ std::vector<uint8_t> make_bmp_image(const BmpLayout& layout) {
 }
 
 void write_bmp_file_header(uint8_t* out, uint32_t file_size, uint32_t off_bits) {
-    out[0] = 'B';
-    out[1] = 'M';
-    put_le32(out + 2, file_size);
-    put_le32(out + 6, 0);
-    put_le32(out + 10, off_bits);
+    put_le16(out + kBmpTypeAt, kBmpType);
+    put_le32(out + kBmpFileSizeAt, file_size);
+    put_le32(out + kBmpReservedAt, 0);
+    put_le32(out + kBmpOffBitsAt, off_bits);
 }
 
 void write_bmp_info_header(uint8_t* out, const BmpLayout& layout, int16_t compression, uint32_t size_image) {
-    put_le32(out, kBmpInfoHeaderSize);
-    put_le32(out + 4, static_cast<uint32_t>(layout.width));
-    put_le32(out + 8, static_cast<uint32_t>(layout.height));
-    put_le16(out + 12, 1);
-    put_le16(out + 14, static_cast<uint16_t>(layout.bit_count));
-    put_le32(out + 16, static_cast<uint32_t>(compression));
-    put_le32(out + 20, size_image);
-    put_le32(out + 24, static_cast<uint32_t>(layout.x_pels_per_metre));
-    put_le32(out + 28, static_cast<uint32_t>(layout.y_pels_per_metre));
-    put_le32(out + 32, static_cast<uint32_t>(layout.colours));
-    put_le32(out + 36, static_cast<uint32_t>(layout.colours));
+    using namespace dib_field;
+    put_le32(out + kSize, kBmpInfoHeaderSize);
+    put_le32(out + kWidth, static_cast<uint32_t>(layout.width));
+    put_le32(out + kHeight, static_cast<uint32_t>(layout.height));
+    put_le16(out + kPlanes, 1);
+    put_le16(out + kBitCount, static_cast<uint16_t>(layout.bit_count));
+    put_le32(out + kCompression, static_cast<uint32_t>(compression));
+    put_le32(out + kSizeImage, size_image);
+    put_le32(out + kXPelsPerMetre, static_cast<uint32_t>(layout.x_pels_per_metre));
+    put_le32(out + kYPelsPerMetre, static_cast<uint32_t>(layout.y_pels_per_metre));
+    put_le32(out + kClrUsed, static_cast<uint32_t>(layout.colours));
+    put_le32(out + kClrImportant, static_cast<uint32_t>(layout.colours));
 }
 
 bool dib_indexes_within_table(std::span<const uint8_t> image, const DibInfo& info) {
@@ -183,8 +175,9 @@ bool dib_indexes_within_table(std::span<const uint8_t> image, const DibInfo& inf
 Bgr dib_palette_colour(std::span<const uint8_t> image, const DibInfo& info, int index) {
     if (index < 0 || index >= info.colours) return {};
     const std::size_t at = info.palette + static_cast<std::size_t>(index) * info.palette_entry;
-    if (at + 3 > image.size()) return {};
-    return {image[at], image[at + 1], image[at + 2]};
+    const std::span<const uint8_t> entry = ByteCursor(image).bytes_at(at, 3);
+    if (entry.empty()) return {};
+    return {entry[0], entry[1], entry[2]};
 }
 
 }  // namespace quelix

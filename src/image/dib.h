@@ -4,7 +4,8 @@
 //
 // Our choices where the BMP format leaves room:
 // - parse_dib marks a bitmap invalid unless everything it describes lies
-//   inside the buffer: known header size (12, 16, 40, 52, 56, 64, 108, 124),
+//   inside the buffer: a header size in use (12, 16, 40, 52, 56, 64, 108,
+//   124: kBitmapFileHeaderRule of image/dib_info_header.h),
 //   1/2/4/8/16/24/32 bits, 1 plane, a colour table that fits before the
 //   pixels and is no longer than the bit count allows, uncompressed rows that fit in the buffer, sane densities and at
 //   most kMaxBitmapPixels pixels. Width and height are taken as 32-bit values
@@ -15,6 +16,8 @@
 //   turned into a canonical one when loaded (image/bmp_reader.h).
 #pragma once
 
+#include "image/dib_info_header.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,9 +26,13 @@
 namespace quelix {
 
 inline constexpr std::size_t kBmpFileHeaderSize = 14;
-inline constexpr std::size_t kBmpInfoHeaderSize = 40;
-inline constexpr std::size_t kBmpCoreHeaderSize = 12;
 inline constexpr std::size_t kBmpHeadersSize = kBmpFileHeaderSize + kBmpInfoHeaderSize;  // 54
+// File header fields (BITMAPFILEHEADER), from the first byte of the file.
+inline constexpr std::size_t kBmpTypeAt = 0;
+inline constexpr std::size_t kBmpFileSizeAt = 2;
+inline constexpr std::size_t kBmpReservedAt = 6;
+inline constexpr std::size_t kBmpOffBitsAt = 10;
+inline constexpr uint16_t kBmpType = 0x4D42;  // "BM"
 // Limits on what we allocate for a decoded image, checked before allocation
 // (smaller than what the drawing layer accepts, gfx/dib_image.h).
 inline constexpr int32_t kMaxDibSide = 65535;
@@ -37,6 +44,8 @@ enum DibCompression : int16_t {
     kBiRle8 = 1,
     kBiRle4 = 2,
     kBiBitfields = 3,
+    kBiJpeg = 4,  // in packed DIBs of metafiles only
+    kBiPng = 5,
     kBiAlphaBitfields = 6,
 };
 
@@ -60,7 +69,7 @@ struct DibInfo {
     uint32_t header_size = 0;
     uint16_t top_down = 0;
     std::size_t masks = 0;          // offset of the bit-field masks, 0 when none
-    std::size_t palette_entry = 4;  // 3 for the core header
+    std::size_t palette_entry = kInfoColourEntrySize;  // kCoreColourEntrySize for the core header
 
     // Info header of 40 bytes or more, 1/4/8/24 bits, bottom-up rows,
     // uncompressed or RLE.

@@ -1,6 +1,6 @@
 #include "image/dib_depth.h"
 
-#include "core/byte_order.h"
+#include "core/byte_cursor.h"
 
 #include <algorithm>
 #include <array>
@@ -15,11 +15,10 @@ constexpr int kMaxReducedColours = 16;
 constexpr int kFullTable8 = 256;
 
 // Info header field offsets from the start of the file image.
-constexpr std::size_t kOffBitsAt = 10;
-constexpr std::size_t kBitCountAt = 28;
-constexpr std::size_t kSizeImageAt = 34;
-constexpr std::size_t kClrUsedAt = 46;
-constexpr std::size_t kClrImportantAt = 50;
+constexpr std::size_t kBitCountAt = kBmpFileHeaderSize + dib_field::kBitCount;
+constexpr std::size_t kSizeImageAt = kBmpFileHeaderSize + dib_field::kSizeImage;
+constexpr std::size_t kClrUsedAt = kBmpFileHeaderSize + dib_field::kClrUsed;
+constexpr std::size_t kClrImportantAt = kBmpFileHeaderSize + dib_field::kClrImportant;
 
 bool has_full_info_header(const DibInfo& info) {
     return info.canonical() && info.header_size >= kBmpInfoHeaderSize && info.compression == kBiRgb;
@@ -27,7 +26,7 @@ bool has_full_info_header(const DibInfo& info) {
 
 // biSizeImage is optional for uncompressed rows; keep it true when present.
 void update_size_image(std::vector<uint8_t>& image, uint32_t pixel_bytes) {
-    if (get_le32(&image[kSizeImageAt]) != 0) put_le32(&image[kSizeImageAt], pixel_bytes);
+    if (ByteCursor(image).u32_at(kSizeImageAt) != 0) put_le32(&image[kSizeImageAt], pixel_bytes);
 }
 
 uint32_t reduce_rows(std::vector<uint8_t>& image, DibInfo& info) {
@@ -64,8 +63,8 @@ uint32_t reduce_rows(std::vector<uint8_t>& image, DibInfo& info) {
             dst[x / 2] |= (x % 2 == 0) ? static_cast<uint8_t>(nibble << 4) : nibble;
         }
     }
-    put_le32(&out[2], static_cast<uint32_t>(new_size));
-    put_le32(&out[kOffBitsAt], static_cast<uint32_t>(new_bits));
+    put_le32(&out[kBmpFileSizeAt], static_cast<uint32_t>(new_size));
+    put_le32(&out[kBmpOffBitsAt], static_cast<uint32_t>(new_bits));
     put_le16(&out[kBitCountAt], 4);
     put_le32(&out[kClrUsedAt], static_cast<uint32_t>(distinct));
     put_le32(&out[kClrImportantAt], static_cast<uint32_t>(distinct));
@@ -77,7 +76,7 @@ uint32_t reduce_rows(std::vector<uint8_t>& image, DibInfo& info) {
 
 int expand_rows(std::vector<uint8_t>& image, const DibInfo& info) {
     const int32_t stride8 = dib_stride(info.width, 8);
-    const uint32_t clr_used = get_le32(&image[kClrUsedAt]);
+    const uint32_t clr_used = ByteCursor(image).u32_at(kClrUsedAt);
     const std::size_t growth = clr_used < kFullTable8 ? (kFullTable8 - clr_used) * 4u : 0u;
     const std::size_t new_bits = info.bits + growth;
     const std::size_t new_size = new_bits + static_cast<std::size_t>(stride8) * info.height;
@@ -93,8 +92,8 @@ int expand_rows(std::vector<uint8_t>& image, const DibInfo& info) {
             dst[x] = static_cast<uint8_t>((src[x / per_byte] >> shift) & mask);
         }
     }
-    put_le32(&out[2], static_cast<uint32_t>(new_size));
-    put_le32(&out[kOffBitsAt], static_cast<uint32_t>(new_bits));
+    put_le32(&out[kBmpFileSizeAt], static_cast<uint32_t>(new_size));
+    put_le32(&out[kBmpOffBitsAt], static_cast<uint32_t>(new_bits));
     put_le16(&out[kBitCountAt], 8);
     update_size_image(out, static_cast<uint32_t>(new_size - new_bits));
     image = std::move(out);

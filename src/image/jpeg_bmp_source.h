@@ -1,5 +1,6 @@
 // The BMP source of the JPEG compressor: feeds an in-memory BMP file image
-// (12-, 40- or 64-byte header, 8 or 24 bits) to libjpeg as RGB rows, top row
+// (a core header or an info header of 40 bytes or more, kJpegSourceHeaderRule
+// of image/dib_info_header.h; 8 or 24 bits) to libjpeg as RGB rows, top row
 // first. Internal to the JPEG writer (image/jpeg_codec.h).
 #pragma once
 

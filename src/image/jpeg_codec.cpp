@@ -23,7 +23,7 @@ constexpr int kGreyTableSize = 256;
 // libjpeg may need this much for the coefficient buffers of large
 // progressive images; beyond it the decoder stops with an error.
 constexpr long kMaxDecoderMemory = 512L << 20;
-constexpr std::size_t kClrImportantAt = 50;
+constexpr std::size_t kClrImportantAt = kBmpFileHeaderSize + dib_field::kClrImportant;
 
 // Errors jump back to the setjmp of the conversion; messages are not shown.
 struct JpegErrorManager {

@@ -69,6 +69,34 @@ TEST(WmfReaderTest, ClipTextAndSavedStates) {
     EXPECT_GT(text_ink, 10);
 }
 
+TEST(WmfReaderTest, RegionsAreFilledWithTheirBrush) {
+    // Region objects: chain, type, count, size, scans, max scan, then the
+    // box left, top, right, bottom.
+    const auto region = [](int16_t left, int16_t top, int16_t right, int16_t bottom) {
+        std::vector<uint8_t> out;
+        for (const int16_t word : {int16_t{0}, int16_t{6}, int16_t{0}, int16_t{0}, int16_t{22}, int16_t{0}, int16_t{0},
+                                   left, top, right, bottom})
+            test::put16(out, static_cast<uint16_t>(word));
+        return out;
+    };
+    WmfBuilder wmf;
+    wmf.add(wmf::kSetWindowOrg, {static_cast<uint16_t>(-50), static_cast<uint16_t>(-50)})
+        .add(wmf::kSetWindowExt, {100, 100})
+        .add(wmf::kCreateBrushIndirect, {0, 0x00FF, 0, 0})  // slot 0: solid red, not selected
+        .add(wmf::kCreateRegion, {}, region(10, 10, 30, 30))    // slot 1
+        .add(wmf::kCreateRegion, {}, region(-40, -40, -20, -20))  // slot 2
+        .add(wmf::kFillRegion, {1, 0})                        // region 1 with brush 0
+        .add(wmf::kSelectObject, {0})
+        .add(wmf::kPaintRegion, {2});  // region 2 with the selected brush
+    const std::optional<std::vector<uint8_t>> emf = wmf_to_emf(wmf.finish(), {-50, -50, 50, 50});
+    ASSERT_TRUE(emf);
+    const QImage image = render_emf(*emf, 100, 100);
+    EXPECT_EQ(image.pixel(70, 70), kRedPixel);
+    EXPECT_EQ(image.pixel(20, 20), kRedPixel);
+    EXPECT_EQ(image.pixel(50, 50), kWhitePixel);
+    EXPECT_EQ(image.pixel(90, 90), kWhitePixel);
+}
+
 TEST(WmfReaderTest, MalformedFilesAreRefused) {
     const std::vector<uint8_t> good = square_at_origin().finish();
     struct Case {
