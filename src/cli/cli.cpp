@@ -7,10 +7,13 @@
 #include "core/settings_location.h"
 #include "files/save_codes.h"
 
+#include <QByteArrayView>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace quelix {
@@ -43,13 +46,31 @@ std::filesystem::path settings_path_from(const QCommandLineParser& parser) {
     return default_settings_path(QCoreApplication::applicationDirPath().toStdString());
 }
 
+// A settings file is outside input: bytes that are no printable text (a
+// control byte, or one of a value that is no UTF-8) are shown as \xHH.
+std::string printable(const std::string& value) {
+    const bool utf8 = QByteArrayView(value.data(), static_cast<qsizetype>(value.size())).isValidUtf8();
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8)) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 int print_settings(const QCommandLineParser& parser, const std::filesystem::path& path) {
     Settings settings = start_settings();
     load_settings(settings, path);
     if (const std::string error = apply_overrides(parser, settings); !error.empty()) return usage_error(error);
-    if (parser.isSet("save-settings")) save_settings(settings, path);
+    if (parser.isSet("save-settings") && !save_settings_saying_why(settings, path)) return kExitFailed;
     for (const auto& [name, value] : settings_fields(settings))
-        std::printf("%s=%s\n", name.c_str(), value.c_str());
+        std::printf("%s=%s\n", name.c_str(), printable(value).c_str());
     return kExitOk;
 }
 
@@ -88,6 +109,13 @@ std::unique_ptr<QCoreApplication> make_application(int& argc, char** argv) {
 int usage_error(const std::string& text) {
     std::fprintf(stderr, "quelix-cli: %s\n", text.c_str());
     return kExitUsage;
+}
+
+bool save_settings_saying_why(const Settings& settings, const std::filesystem::path& path) {
+    errno = 0;
+    if (save_settings(settings, path) == WriteStatus::ok) return true;
+    std::fprintf(stderr, "quelix-cli: cannot save the settings in %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 int run_cli(int argc, char** argv) {

@@ -1,5 +1,6 @@
 #include "cli/cli_host.h"
 
+#include "cli/interrupt.h"
 #include "core/block_progress.h"
 
 #include <cstdio>
@@ -21,6 +22,8 @@ void CliHost::show_message(std::string_view text) {
     end_progress_line();
     HeadlessHost::show_message(text);
 }
+
+bool CliHost::stop_requested() const { return interrupt_requested(); }
 
 void CliHost::block_progress(uint64_t received, uint64_t announced) {
     if (!terminal_ || announced == 0) return;

@@ -34,9 +34,11 @@ struct CliRun {
     }
 
     // --save-settings stores the settings as the run leaves them, as the
-    // desktop program does at exit.
-    void save_settings_if_asked(const Settings& settings) const {
-        if (context.parser.isSet("save-settings")) save_settings(settings, context.settings_path);
+    // desktop program does at exit; false after saying why it could not.
+    // Tried once before the run too, so that a settings file that cannot
+    // be written fails the run before any other file is touched.
+    bool save_settings_if_asked(const Settings& settings) const {
+        return !context.parser.isSet("save-settings") || save_settings_saying_why(settings, context.settings_path);
     }
 
     const CommandContext& context;
@@ -93,6 +95,7 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
     if (!run.override_error.empty()) return usage_error(run.override_error);
     const bool merge = context.parser.isSet("merge");
     if (merge && !loads_as_plot(output)) return usage_error("--merge needs a plot file (.hgl) to write");
+    if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
 
     const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
     if (merge && std::filesystem::exists(output)) {
@@ -105,7 +108,14 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
     if (merge) state.settings.multiple_hpgl_traces = 1;
 
     LinkContext link{state.link, state.settings, state.host};
+    // A link library that cannot be prepared has said so; the capture would
+    // only try again and say it twice.
+    const std::size_t before_link = run.host.messages.size();
     prepare_link_library(link);
+    if (run.host.messages.size() != before_link) {
+        shut_down_link(link);
+        return kExitFailed;
+    }
     install_interrupt_handler();
     forward_interrupts(run.host, state.link);
 
@@ -117,7 +127,7 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
     shut_down_link(link);
 
     state.settings.multiple_hpgl_traces = multiple_traces;
-    run.save_settings_if_asked(state.settings);
+    if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
     if (result > 0 && written) return kExitOk;
     // Every failure names its cause; should one ever not, the run still says it failed.
     if (run.host.messages.size() == messages) std::fprintf(stderr, "quelix-cli: capture failed\n");
@@ -132,20 +142,28 @@ int convert_files(CliRun& run, const CommandContext& context, const std::vector<
     if (merge)
         for (const std::filesystem::path& in : inputs)
             if (!loads_as_plot(in)) return usage_error("--merge takes plot files (.hgl): " + in.string());
+    if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
 
     const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
     state.settings.multiple_hpgl_traces = merge ? 1 : 0;
     // One document is drawn only when the output is made from its drawing:
     // a bitmap written as BMP, PNG or JPEG is converted from its own bytes.
     const DrawLoaded draw = merge ? DrawLoaded::now : DrawLoaded::by_caller;
-    for (const std::filesystem::path& in : inputs)
+    for (const std::filesystem::path& in : inputs) {
+        const int32_t before = state.document.length();
         if (!load_into(state, run.host, in, draw)) return kExitFailed;
+        // A further file that adds nothing is no plot to merge: not dropped silently.
+        if (merge && &in != &inputs.front() && state.document.length() == before) {
+            std::fprintf(stderr, "quelix-cli: no trace to merge in %s\n", in.c_str());
+            return kExitFailed;
+        }
+    }
     const uint16_t code = save_code_for(files.back().string());
     if (draw == DrawLoaded::by_caller && save_draws_document(state, code)) display_document(state);
     const int saved = save_document_to(state, files.back());
 
     state.settings.multiple_hpgl_traces = multiple_traces;
-    run.save_settings_if_asked(state.settings);
+    if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
     return saved != 0 ? kExitOk : kExitFailed;
 }
 

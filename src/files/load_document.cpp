@@ -24,6 +24,7 @@ constexpr std::string_view kLoadTitle = " - Display File";
 constexpr std::string_view kLoadOutOfMemory = "Out of memory in loadfromdisk";
 // "File %s Not Found" was formatted into 256 characters; longer names are cut.
 constexpr std::size_t kNotFoundMessageMax = 255;
+constexpr std::string_view kNotRegularFile = " is not a regular file";
 
 struct FileChoice {
     std::string path;
@@ -39,12 +40,13 @@ std::optional<FileChoice> run_open_dialog(ProgramState& state) {
     return FileChoice{answer->path, false};
 }
 
-void report_not_found(Host& host, std::string_view name) {
-    constexpr std::string_view kBefore = "File ", kAfter = " Not Found";
-    const std::size_t room = kNotFoundMessageMax - kBefore.size() - kAfter.size();
+// "File %s Not Found", or `after` in place of " Not Found".
+void report_file_problem(Host& host, std::string_view name, std::string_view after = " Not Found") {
+    constexpr std::string_view kBefore = "File ";
+    const std::size_t room = kNotFoundMessageMax - kBefore.size() - after.size();
     std::string message(kBefore);
     message.append(name.substr(0, room));
-    message.append(kAfter);
+    message.append(after);
     report_failure(host, message);
 }
 
@@ -129,8 +131,10 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawL
     switch (read) {
         case ReadResult::ok: break;
         case ReadResult::cannot_open:
-            if (choice->from_command_line) report_not_found(state.host, choice->path);
+            if (choice->from_command_line) report_file_problem(state.host, choice->path);
             return -1;
+        // A directory, FIFO or device is there, but holds no document.
+        case ReadResult::not_regular: report_file_problem(state.host, choice->path, kNotRegularFile); return -1;
         case ReadResult::name_too_long: report_failure(state.host, kNameTooLongMessage); return -1;
         case ReadResult::no_size: return -1;
         case ReadResult::too_large:

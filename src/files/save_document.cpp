@@ -4,6 +4,7 @@
 #include "program/document_type.h"
 #include "program/program_state.h"
 #include "files/document_writer.h"
+#include "core/checked_write.h"
 #include "core/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
@@ -35,18 +36,20 @@ int save_filter_for(uint16_t type) {
 
 std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16_t code) {
     if (code != kSaveBmp && code != kSavePng && code != kSaveJpg) return std::nullopt;
+    const Host& host = state.host;
+    const auto stop = [&host] { return host.stop_requested(); };
+    // An encoding the user stopped is no failed one.
+    const auto fail = [&](std::string_view message) -> std::optional<std::vector<uint8_t>> {
+        report_failure(state.host, stop() ? kTerminatedMessage : message);
+        return std::nullopt;
+    };
+    if (stop()) return fail(kTerminatedMessage);
     std::optional<std::vector<uint8_t>> image = document_to_bitmap(state, true);
-    if (!image) {
-        report_failure(state.host, "Error converting display");
-        return std::nullopt;
-    }
-    if (code == kSavePng && bmp_to_png(*image) != 0) {
-        report_failure(state.host, "Error creating the PNG file");
-        return std::nullopt;
-    }
-    if (code == kSaveJpg && (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality) != 0)) {
-        report_failure(state.host, "Error creating the JPG file");
-        return std::nullopt;
+    if (!image) return fail("Error converting display");
+    if (code == kSavePng && bmp_to_png(*image, stop) != 0) return fail("Error creating the PNG file");
+    if (code == kSaveJpg &&
+        (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality, stop) != 0)) {
+        return fail("Error creating the JPG file");
     }
     return image;
 }

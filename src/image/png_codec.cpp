@@ -205,7 +205,7 @@ void swap_red_blue(std::vector<uint8_t>& image, const DibInfo& info) {
     }
 }
 
-bool encode_png(PngWriteState& s) {
+bool encode_png(PngWriteState& s, const std::function<bool()>& stop) {
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     if (s.png == nullptr) return false;
     s.info = png_create_info_struct(s.png);
@@ -217,14 +217,17 @@ bool encode_png(PngWriteState& s) {
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!s.palette.empty()) png_set_PLTE(s.png, s.info, s.palette.data(), static_cast<int>(s.palette.size()));
     png_write_info(s.png, s.info);
-    png_write_image(s.png, s.rows.data());
+    for (png_bytep row : s.rows) {
+        if (stop && stop()) return false;
+        png_write_row(s.png, row);
+    }
     png_write_end(s.png, nullptr);
     return true;
 }
 
 // Everything that can run out of memory comes before the red and blue
 // bytes are swapped, so a failure leaves the image as it was.
-int encode_bitmap(std::vector<uint8_t>& image) {
+int encode_bitmap(std::vector<uint8_t>& image, const std::function<bool()>& stop) {
     const DibInfo info = parse_dib(image);
     if (!info.canonical() || info.compression != kBiRgb) return 1;
     PngWriteState s;
@@ -244,7 +247,7 @@ int encode_bitmap(std::vector<uint8_t>& image) {
     }
     for (png_uint_32 y = 0; y < s.height; ++y)
         s.rows[y] = image.data() + info.bits + static_cast<std::size_t>(s.height - 1 - y) * info.stride;
-    const bool encoded = encode_png(s);
+    const bool encoded = encode_png(s, stop);
     png_destroy_write_struct(s.png == nullptr ? nullptr : &s.png, s.info == nullptr ? nullptr : &s.info);
     if (!encoded) {
         if (info.bit_count == 24) swap_red_blue(image, info);
@@ -256,9 +259,9 @@ int encode_bitmap(std::vector<uint8_t>& image) {
 
 }  // namespace
 
-int bmp_to_png(std::vector<uint8_t>& image) {
+int bmp_to_png(std::vector<uint8_t>& image, const std::function<bool()>& stop) {
     try {
-        return encode_bitmap(image);
+        return encode_bitmap(image, stop);
     } catch (const std::bad_alloc&) {
         return 1;
     }

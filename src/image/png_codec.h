@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quelix {
@@ -23,7 +24,8 @@ namespace quelix {
 int png_to_bmp(std::vector<uint8_t>& bytes);
 
 // Replaces a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) by
-// PNG bytes. Returns 0, or 1 when the bitmap cannot be written as PNG.
-int bmp_to_png(std::vector<uint8_t>& image);
+// PNG bytes. Returns 0, or 1 when the bitmap cannot be written as PNG or
+// `stop` (asked after every row) says to stop.
+int bmp_to_png(std::vector<uint8_t>& image, const std::function<bool()>& stop = {});
 
 }  // namespace quelix

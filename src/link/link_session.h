@@ -20,6 +20,12 @@ enum LinkKind : uint16_t {
     kLinkSocket = 2,
 };
 
+enum class StrayBytes : uint8_t {
+    none_seen,      // the reply came whole, nothing after it
+    line_begun,     // bytes after the reply ended inside a line
+    maybe_coming,   // the reply line came in pieces: a second line may follow as slowly
+};
+
 struct LinkSession {
     uint16_t link_kind = 0;
     int16_t gpib_descriptor = -1;
@@ -43,6 +49,9 @@ struct LinkSession {
     uint16_t abort_request = 0;
     uint16_t opening_link = 0;
     uint16_t quiet_link_errors = 0;
+    // What came after the last socket reply, for the drain before the next
+    // command (socket_transport.h).
+    StrayBytes stray_bytes = StrayBytes::none_seen;
     // The driver libraries, loaded on first use and released with the session.
     GpibDriver gpib_driver;
     VisaLibrary visa_library;

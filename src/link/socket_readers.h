@@ -24,8 +24,8 @@ uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer);
 
 // A definite-length block into a new block of L + 16 bytes whose first L
 // bytes are the data (the vector's size is L), reusing the vector's storage
-// when large enough. socket_count receives L. On failure the block is
-// released.
+// when large enough. The block grows as the data arrive, up to its whole
+// size. socket_count receives L. On failure the block is released.
 uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block);
 
 // A definite-length block whose L data bytes start the caller's buffer;

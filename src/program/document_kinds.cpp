@@ -60,14 +60,24 @@ bool load_pgr_page(ProgramState& state, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// A metafile with the right key whose records make no picture is damaged:
+// said when it is loaded, not when the picture it lacks is saved. Its
+// display metafile is made here; showing it later finds it made.
+bool metafile_plays(ProgramState& state, std::span<const uint8_t> bytes, std::string_view damaged) {
+    show_metafile_document(state.display, bytes, state.settings.capture_type);
+    if (has_display_metafile(state.display)) return true;
+    report_failure(state.host, damaged);
+    return false;
+}
+
 bool load_wmf(ProgramState& state, std::vector<uint8_t>& bytes) {
-    if (is_placeable_wmf(state.display, bytes) != 0) return true;
+    if (is_placeable_wmf(state.display, bytes) != 0) return metafile_plays(state, bytes, "Windows Meta File is Corrupt");
     report_failure(state.host, "Not a Placeable Meta File");
     return false;
 }
 
 bool load_emf(ProgramState& state, std::vector<uint8_t>& bytes) {
-    if (is_emf(bytes) != 0) return true;
+    if (is_emf(bytes) != 0) return metafile_plays(state, bytes, "Enhanced Meta File is Corrupt");
     report_failure(state.host, "Not an Enhanced Meta File");
     return false;
 }

@@ -20,9 +20,11 @@ namespace {
 
 using test::read_file;
 
-// The box of the pixels that are not near white, as fractions of the image.
+// The box of the pixels that are not near white, as fractions of the image;
+// `inked` when there is any such pixel.
 struct InkBox {
     double left, top, right, bottom;
+    bool inked;
 };
 
 InkBox ink_box(const QImage& image) {
@@ -36,10 +38,13 @@ InkBox ink_box(const QImage& image) {
             bottom = std::max(bottom, y + 1);
         }
     const double w = image.width(), h = image.height();
-    return {left / w, top / h, right / w, bottom / h};
+    return {left / w, top / h, right / w, bottom / h, right > left};
 }
 
 void expect_same_geometry(const InkBox& ours, const InkBox& theirs) {
+    // Two blank pictures would agree on any box.
+    ASSERT_TRUE(ours.inked);
+    ASSERT_TRUE(theirs.inked);
     EXPECT_NEAR(theirs.left, ours.left, 0.01);
     EXPECT_NEAR(theirs.top, ours.top, 0.01);
     EXPECT_NEAR(theirs.right, ours.right, 0.01);

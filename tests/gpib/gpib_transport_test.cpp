@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace quelix {
@@ -250,11 +251,17 @@ TEST_F(GpibTransport, EscapeDuringAReadStopsItAndReportsAfterReconfiguring) {
     fake.set("polls", 1);
     ASSERT_EQ(open(), 0);
     ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
-    host.on_pump = test::guarded_pump(link.abort_request, [this] {
-        if (host.pumps >= 5) link.abort_request = 1;
+    std::chrono::steady_clock::time_point aborted_at{};
+    host.on_pump = test::guarded_pump(link.abort_request, [&] {
+        if (host.pumps >= 5 && link.abort_request == 0) {
+            link.abort_request = 1;
+            aborted_at = std::chrono::steady_clock::now();
+        }
     });
     std::vector<uint8_t> block;
     EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
+    // As on every link, within 200 ms of the Escape, reconfiguring included.
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted_at, std::chrono::milliseconds(200));
     EXPECT_TRUE(block.empty());
     EXPECT_EQ(link.link_wait, 0);
     ASSERT_EQ(host.messages.size(), 1u);

@@ -1,5 +1,5 @@
 // Our own RLE8/RLE4 bitmaps, PNG and JPEG files, read back by an independent
-// decoder (Pillow; ImageMagick for RLE4, whose odd runs Pillow misreads).
+// decoder (Pillow).
 #include "bmp_fixture.h"
 #include "core/byte_order.h"
 #include "image/dib.h"
@@ -51,15 +51,17 @@ protected:
     int count_ = 0;
 };
 
+// Pillow takes every run's count as it stands: runs that covered the padding
+// nibble of an odd-width RLE4 row would shift every row after it.
 TEST_F(OwnOutput, RleBitmapsDecodeToTheSamePixels) {
     for (const int bits : {8, 4}) {
-        for (const int32_t width : {64, 37}) {
+        for (const int32_t width : {64, 37, 127, 1}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width));
             const Bytes image = screen_like(bits, width);
             DibInfo info = parse_dib(image);
             const std::optional<Bytes> packed = rle_compress(image, info);
             ASSERT_TRUE(packed.has_value());
-            expect_same_picture(bits == 8 ? "plain" : "magick", *packed, ".bmp", image);
+            expect_same_picture("plain", *packed, ".bmp", image);
         }
     }
 }

@@ -163,5 +163,17 @@ TEST(BmpToPng, RefusesWhatPngCannotHold) {
     }
 }
 
+// The user's stop is asked after every row: the encoding ends there and the
+// bitmap stays as it was, its red and blue in place.
+TEST(BmpToPng, AStopEndsTheEncodingAndLeavesTheBitmap) {
+    const Bytes image =
+        make_bitmap(9, 20, 24, 0, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 40 + y); });
+    Bytes bytes = image;
+    int rows = 0;
+    EXPECT_EQ(bmp_to_png(bytes, [&rows] { return ++rows > 5; }), 1);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(bytes, image);
+}
+
 }  // namespace
 }  // namespace quelix

@@ -67,6 +67,7 @@ TEST_F(LinkAbort, EndsEveryReadWhateverTheAnalyserSends) {
         {"a header dribbling in", {send_bytes("#9"), stream_forever("1", 300)}, Read::kBlockInto},
         {"data dribbling in", {send_bytes("#6500000"), stream_forever("d", 1)}, Read::kBlockInto},
         {"data flooding in", {send_bytes("#6500000"), stream_forever(flood, 0)}, Read::kNewBlock},
+        {"a 200 MB block flooding in", {send_bytes("#9200000000"), stream_forever(flood, 0)}, Read::kNewBlock},
         {"a flood after a block's data", {send_bytes("#13abc"), stream_forever(flood, 0)}, Read::kNewBlock},
         {"a flood after a block's data, into a buffer", {send_bytes("#13abc"), stream_forever(flood, 0)},
          Read::kBlockInto},

@@ -90,13 +90,17 @@ TEST_F(VisaTransport, EscapeDuringAReadTerminatesTheJob) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     ASSERT_EQ(open_capture_link(ctx), 0);
     ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
-    host.on_pump = test::guarded_pump(link.abort_request, [this] {
-        if (host.pumps >= 3) link.abort_request = 1;
+    std::chrono::steady_clock::time_point aborted_at{};
+    host.on_pump = test::guarded_pump(link.abort_request, [&] {
+        if (host.pumps >= 3 && link.abort_request == 0) {
+            link.abort_request = 1;
+            aborted_at = std::chrono::steady_clock::now();
+        }
     });
-    const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> block;
     EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // As on every link, within 200 ms of the Escape.
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted_at, std::chrono::milliseconds(200));
     EXPECT_TRUE(block.empty());
     EXPECT_EQ(link.link_wait, 0);
     EXPECT_EQ(link.visa_error_code, 129);
