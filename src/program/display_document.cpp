@@ -9,6 +9,7 @@
 #include "textview/report_formatter.h"
 
 #include <span>
+#include <utility>
 
 namespace quelix {
 
@@ -63,6 +64,13 @@ void display_document(ProgramState& state) {
             return;
         }
     }
+}
+
+void replace_document(ProgramState& state, std::vector<uint8_t> bytes, DrawLoaded draw) {
+    state.text_view.clear();
+    delete_display_metafile(state.display);
+    state.document.assign(std::move(bytes));
+    if (draw == DrawLoaded::now) display_document(state);
 }
 
 }  // namespace quelix
