@@ -129,11 +129,10 @@ int InterfaceDialog::chosen_protocol() const {
 
 void InterfaceDialog::enable_fields_of(int protocol) {
     const LinkFields use = fields_of(protocol);
-    for (QWidget* w : {static_cast<QWidget*>(address_), static_cast<QWidget*>(board_), static_cast<QWidget*>(hs488_)})
-        w->setEnabled(use.gpib);
+    for (QComboBox* list : {address_, board_, hs488_}) list->setEnabled(use.gpib);
     ip_->setEnabled(use.address);
     port_->setEnabled(use.port);
-    for (QWidget* w : {vendor_, product_, serial_}) w->setEnabled(use.usb);
+    for (QLineEdit* edit : {vendor_, product_, serial_}) edit->setEnabled(use.usb);
 }
 
 // A field the link does not use may stay as it is; a valid value in it is
