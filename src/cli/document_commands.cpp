@@ -56,7 +56,9 @@ bool load_into(ProgramState& state, CliHost& host, const std::filesystem::path& 
     const std::size_t messages = host.messages.size();
     state.busy = 1;
     const int32_t result = load_document_from(state, path, draw);
-    if (end_document_command(state, DocumentCommand::kLoad, result) != 0) return true;
+    // A failed load keeps the document shown before: only a new one counts.
+    end_document_command(state, result);
+    if (result > 0) return true;
     if (host.messages.size() == messages) std::fprintf(stderr, "quelix-cli: no document in %s\n", path.c_str());
     return false;
 }
@@ -123,7 +125,7 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
     bool written = false;
     const std::size_t messages = run.host.messages.size();
     const int32_t result = download_document_to(state, output, &written, DrawLoaded::by_caller);
-    end_document_command(state, DocumentCommand::kDownload, result);
+    end_document_command(state, result);
     shut_down_link(link);
 
     state.settings.multiple_hpgl_traces = multiple_traces;

@@ -57,8 +57,8 @@ public:
     virtual SetupResult printer_setup() = 0;
 
     // A modal file dialog on the main window; nothing when it is cancelled.
-    // Save dialogs replace an existing file without asking; open dialogs
-    // take only existing files.
+    // The desktop's save dialog asks before an existing file is replaced;
+    // open dialogs take only existing files.
     virtual std::optional<FileDialogAnswer> choose_file(const FileDialogRequest& request) = 0;
 };
 

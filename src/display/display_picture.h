@@ -19,7 +19,7 @@ class DisplayPicture {
 public:
     // The client area (view.client_width x client_height, in device
     // independent pixels at `pixel_ratio`) on `background` with the display
-    // painted by paint_display.
+    // painted by paint_display; bitmaps shrunk to fit are averaged.
     const QImage& paint(const DisplayView& view, bool fit_to_window, Colour frame_colour, QColor background,
                         double pixel_ratio);
 

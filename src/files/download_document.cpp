@@ -58,11 +58,14 @@ int32_t download_document_to(ProgramState& state, const std::filesystem::path& p
     return length;
 }
 
-int32_t download_document(ProgramState& state, bool* cancelled) {
+int32_t download_document(ProgramState& state, bool* cancelled, std::string* written_to) {
     const std::optional<std::string> path = run_save_dialog(state, kDownloadTitle, kFilterDownload);
     if (cancelled) *cancelled = !path;
     if (!path) return state.document.length();
-    return download_document_to(state, *path);
+    bool written = false;
+    const int32_t length = download_document_to(state, *path, &written);
+    if (written && written_to) *written_to = *path;
+    return length;
 }
 
 }  // namespace quelix

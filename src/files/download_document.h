@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace quelix {
 
@@ -15,7 +16,8 @@ struct ProgramState;
 // Download with the save dialog. Returns the length of the document to
 // keep: the current one when the dialog is cancelled (then `cancelled`, when
 // given, is set), else the capture's result (below 1 when it failed).
-int32_t download_document(ProgramState& state, bool* cancelled = nullptr);
+// `written_to`, when given, receives the file's name once it is written.
+int32_t download_document(ProgramState& state, bool* cancelled = nullptr, std::string* written_to = nullptr);
 
 // Download to `path` as after the dialog (the command-line tool's capture,
 // which draws the document only when the file is made from its drawing).

@@ -13,6 +13,7 @@
 #include "image/png_codec.h"
 #include "display/display_metafile.h"
 
+#include <cctype>
 #include <new>
 #include <optional>
 #include <vector>
@@ -65,7 +66,7 @@ constexpr PictureDecoder kPictureDecoders[] = {
 
 // Decodes a picture file, or checks and prepares the bytes as the document
 // kind of the capture type asks; false after the message of a refused file.
-bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
+bool convert_loaded(ProgramState& state, std::string_view name, std::vector<uint8_t>& bytes) {
     uint16_t& type = state.settings.capture_type;
     for (const PictureDecoder& decoder : kPictureDecoders) {
         if (decoder.load_type != type) continue;
@@ -77,30 +78,37 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
         return true;
     }
     const DocumentKind* kind = document_kind(type);
-    return kind == nullptr || kind->load == nullptr || kind->load(state, bytes);
+    return kind == nullptr || kind->load == nullptr || kind->load(state, name, bytes);
 }
 
-// The checks and conversions, then the new document drawn for showing.
-// Running out of memory anywhere on the way is reported like a file too
-// large to load, and leaves no document.
+// The checks and conversions, then the new document replaces the one shown
+// and is drawn for showing. An empty or refused file leaves the shown
+// document as it was. Running out of memory on the way is reported like a
+// file too large to load; once the replacing has begun it leaves no document.
 int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
                          std::span<const uint8_t> plot_aside, DrawLoaded draw) {
+    bool replacing = false;
     try {
         if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
-        if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
-        if (!bytes.empty() && state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
+        if (bytes.empty()) return 0;
+        if (!convert_loaded(state, name, bytes)) return -1;
+        if (state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
             std::optional<std::vector<uint8_t>> merged =
                 merge_hpgl_trace(plot_aside, bytes, state.trace_pen_counter);
             if (!merged) return -1;  // no memory for the merged plot: no message
             bytes = std::move(*merged);
         }
-        state.document.assign(std::move(bytes));
-        if (draw == DrawLoaded::now) display_document(state);
+        replacing = true;
+        replace_document(state, std::move(bytes), draw);
         return state.document.length();
     } catch (const std::bad_alloc&) {
-        state.document.release();
-        state.text_view.clear();
-        delete_display_metafile(state.display);
+        if (replacing) {
+            state.document.release();
+            state.text_view.clear();
+            delete_display_metafile(state.display);
+            state.document_type = 0;
+            state.document_present = 0;
+        }
         report_failure(state.host, kLoadOutOfMemory);
         return -1;
     }
@@ -116,11 +124,8 @@ std::vector<uint8_t> take_plot_aside(const ProgramState& state) {
 }
 
 int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawLoaded draw) {
-    const std::vector<uint8_t> plot_aside = take_plot_aside(state);
-    state.text_view.clear();
-    state.document.release();
-    delete_display_metafile(state.display);
     if (!choice) return -1;
+    const std::vector<uint8_t> plot_aside = take_plot_aside(state);
 
     remember_directory(state, choice->path);
     if (!choice->from_command_line) state.file_dialogs.file_name = bounded_file_name(file_title_of(choice->path));
@@ -157,7 +162,7 @@ int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector
     return length;
 }
 
-int32_t load_document(ProgramState& state, std::string& command_line_name) {
+int32_t load_document(ProgramState& state, std::string& command_line_name, std::string* loaded_from) {
     std::optional<FileChoice> choice;
     if (!command_line_name.empty()) {
         choice = FileChoice{unquote_command_line_name(command_line_name), true};
@@ -166,7 +171,10 @@ int32_t load_document(ProgramState& state, std::string& command_line_name) {
     } else {
         choice = run_open_dialog(state);
     }
-    return load_chosen(state, std::move(choice), DrawLoaded::now);
+    const std::string path = choice ? choice->path : std::string();
+    const int32_t length = load_chosen(state, std::move(choice), DrawLoaded::now);
+    if (length > 0 && loaded_from) *loaded_from = path;
+    return length;
 }
 
 int32_t load_document_from(ProgramState& state, const std::filesystem::path& path, DrawLoaded draw) {

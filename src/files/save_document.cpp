@@ -85,11 +85,12 @@ int convert_and_write(ProgramState& state, const std::filesystem::path& path, ui
     return write_document_file(state, path, code, data);
 }
 
-void save_document(ProgramState& state) {
-    if (state.document.length() < 1) return;
+std::optional<std::string> save_document(ProgramState& state) {
+    if (state.document.length() < 1) return std::nullopt;
     const std::optional<std::string> path =
         run_save_dialog(state, kSaveTitle, save_filter_for(shown_document_type(state)));
-    if (path) save_document_to(state, *path);
+    if (!path || save_document_to(state, *path) == 0) return std::nullopt;
+    return path;
 }
 
 }  // namespace quelix

@@ -291,8 +291,13 @@ void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage i
         device({clamp_to_int32(int64_t{dest.x} + dest.width), clamp_to_int32(int64_t{dest.y} + dest.height)});
     const int width = b.x() - a.x(), height = b.y() - a.y();
     if (width == 0 || height == 0) return;
-    // Shrinking is ours (GDI's rules); enlarging is plain pixel repetition.
-    if (std::abs(width) < image.width() || std::abs(height) < image.height()) {
+    // Shrinking is ours (GDI's rules) unless asked to be smooth; enlarging
+    // is plain pixel repetition.
+    const bool shrinking = std::abs(width) < image.width() || std::abs(height) < image.height();
+    if (shrinking && shrink_smoothly_) {
+        image = image.scaled(std::min(std::abs(width), image.width()), std::min(std::abs(height), image.height()),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else if (shrinking) {
         const bool alpha = image.hasAlphaChannel();
         QImage shrunk = shrink_image(image, std::min(std::abs(width), image.width()),
                                      std::min(std::abs(height), image.height()),

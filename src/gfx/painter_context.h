@@ -75,6 +75,12 @@ public:
         thinnest_line_ = width;
     }
 
+    // Bitmaps drawn smaller than they are average the pixels that fall
+    // together instead of following the stretch mode: for the screen,
+    // where grid lines and small text must survive a large bitmap shrunk
+    // to fit. Files, printing and the clipboard keep the stretch mode.
+    void set_shrink_smoothly(bool smoothly) { shrink_smoothly_ = smoothly; }
+
 private:
     // Draws the lines collected so far before something else is drawn or
     // the clip changes: lines drawn after it are new again.
@@ -138,6 +144,7 @@ private:
     uint32_t text_align_ = kTextAlignLeftTop;
     PolyFillMode fill_mode_ = PolyFillMode::alternate;
     double thinnest_line_ = 0;  // 0: one device pixel, cosmetic
+    bool shrink_smoothly_ = false;
     // The painter's clip when we got it: a metafile's clip lies inside it.
     std::optional<QPainterPath> base_clip_;
     std::vector<Saved> saved_;

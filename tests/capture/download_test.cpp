@@ -133,6 +133,19 @@ TEST_F(Download, CancelledDialogKeepsTheDocumentAndCapturesNothing) {
     EXPECT_TRUE(sim.new_lines().empty());
 }
 
+// The file's name comes back only when it was written.
+TEST_F(Download, TellsWhichFileWasWritten) {
+    state.settings.capture_type = kCaptureBitmap;
+    const std::filesystem::path written = dir / "shot.bmp", unwritable = dir / "no" / "such.bmp";
+    for (const std::filesystem::path& path : {written, unwritable}) {
+        SCOPED_TRACE(path.string());
+        host.file_answers.push_back(FileDialogAnswer{path.string(), 1});
+        std::string written_to;
+        EXPECT_GT(download_document(state, nullptr, &written_to), 0);
+        EXPECT_EQ(written_to, path == written ? path.string() : "");
+    }
+}
+
 TEST_F(Download, FailedWriteKeepsTheCapturedDocument) {
     state.settings.capture_type = kCaptureBitmap;
     const int32_t length = download_document_to(state, dir / "no" / "such.bmp");

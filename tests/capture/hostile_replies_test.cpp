@@ -108,8 +108,8 @@ TEST_F(HostileReplies, FailTheCaptureWithTheirReasonAndLeaveNoDocument) {
         set_capture(c.capture_type, kSchemeBlackOnWhite);
         EXPECT_EQ(capture(state), -1);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_FALSE(state.document.present());
-        EXPECT_EQ(state.document_type, 0);
+        EXPECT_EQ(state.document.length(), 3);  // the shown document stays
+        EXPECT_EQ(state.document_type, kCaptureTabular);
         EXPECT_EQ(state.link.socket_handle, -1);
     }
 }

@@ -161,7 +161,7 @@ TEST_F(SimFaults, OtherFaultsFailEveryTypeWithTheirReason) {
             host.messages.clear();
             EXPECT_EQ(capture_type(static_cast<uint16_t>(sim.tcp_port()), type, c.give_up), -1);
             EXPECT_EQ(host.messages, c.messages);
-            EXPECT_FALSE(state.document.present());
+            EXPECT_EQ(state.document.length(), 3);  // the shown document stays
             EXPECT_EQ(state.link.socket_handle, -1);
         }
     }

@@ -150,6 +150,7 @@ TEST_F(CliConvert, BadInputsGiveTheLoadMessages) {
         {"x.emf", std::string(120, 'e'), "Not an Enhanced Meta File\n"},
         {"x.bmp", "BM short", "Bitmap is Corrupt\n"},
         {"x.pgr", std::string("BM") + std::string(60, '\0'), "Bitmap is Corrupt\n"},
+        {"x.svg", "<svg/>", "x.svg: SVG files are not supported\n"},
     };
     for (const BadFile& c : cases) {
         write_file(runner.dir / c.name, {c.content.begin(), c.content.end()});

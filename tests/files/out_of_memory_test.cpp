@@ -62,6 +62,7 @@ TEST_F(OutOfMemoryTest, LoadReportsItAndGivesBackTheCaptureType) {
         host.messages.clear();
         state.settings.capture_type = kCaptureTabular;
         write_file(dir / c.name, c.bytes);
+        const std::vector<uint8_t> shown(state.document.bytes().begin(), state.document.bytes().end());
         int32_t length = 0;
         {
             AllocationCap cap(c.cap);
@@ -70,7 +71,8 @@ TEST_F(OutOfMemoryTest, LoadReportsItAndGivesBackTheCaptureType) {
         EXPECT_EQ(length, -1);
         EXPECT_EQ(host.messages, std::vector<std::string>{"Out of memory in loadfromdisk"});
         EXPECT_EQ(state.settings.capture_type, kCaptureTabular);
-        EXPECT_FALSE(state.document.present());
+        // Nothing was replaced yet: the document shown before stays.
+        EXPECT_EQ(std::vector<uint8_t>(state.document.bytes().begin(), state.document.bytes().end()), shown);
         // With the memory there, the same file loads.
         host.messages.clear();
         EXPECT_GT(load_document_from(state, dir / c.name), 0);

@@ -56,7 +56,7 @@ TEST_F(SaveDocumentTest, DialogNameWithoutDotTakesTheChosenFiltersExtension) {
     set_document(four_bit_bitmap(), kCaptureBitmap);
     set_field_text(state.settings.last_directory, "/nowhere");
     answer_dialog(dir / "shot", 2);  // "PNG Graphic Files (PNG)"
-    save_document(state);
+    EXPECT_EQ(save_document(state), (dir / "shot.png").string());
 
     ASSERT_EQ(host.file_dialogs.size(), 1u);
     const FileDialogRequest& request = host.file_dialogs[0];
@@ -70,6 +70,11 @@ TEST_F(SaveDocumentTest, DialogNameWithoutDotTakesTheChosenFiltersExtension) {
     EXPECT_EQ(state.file_dialogs.save_filter_index, 2);
     // The next dialog proposes the name just used, without its directory.
     EXPECT_EQ(state.file_dialogs.file_name, "shot.png");
+
+    // A file that cannot be written is no file saved.
+    answer_dialog(dir / "no" / "such.bmp", 1);
+    EXPECT_EQ(save_document(state), std::nullopt);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Disk Error While Saving File"});
 }
 
 TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
@@ -82,7 +87,7 @@ TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
     for (const auto& [type, first] : cases) {
         SCOPED_TRACE("capture type " + std::to_string(type));
         set_document(bytes_of("x"), type);
-        save_document(state);  // cancelled: nothing is written
+        EXPECT_EQ(save_document(state), std::nullopt);  // cancelled: nothing is written
         ASSERT_FALSE(host.file_dialogs.empty());
         EXPECT_EQ(host.file_dialogs.back().filters.front().description, first) << type;
     }
@@ -90,7 +95,7 @@ TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
 }
 
 TEST_F(SaveDocumentTest, NoDocumentNoDialog) {
-    save_document(state);
+    EXPECT_EQ(save_document(state), std::nullopt);
     EXPECT_TRUE(host.file_dialogs.empty());
 }
 
