@@ -2,6 +2,7 @@
 
 #include "link/gpib_transport.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link/socket_transport.h"
 #include "link/transports.h"
 #include "link/visa_transport.h"
@@ -27,7 +28,7 @@ int32_t start_visa(LinkContext& ctx) {
     release_winsock(ctx);
     const int32_t status = visa_open_default_rm(ctx);
     if (status < 0) {
-        report_failure(ctx.host, kTextCantLoadVisa);
+        report_link_failure(ctx, kTextCantLoadVisa);
         return status;
     }
     ctx.link.visa_rm_open = 1;
@@ -44,7 +45,9 @@ void release_visa(LinkContext& ctx) {
 
 uint16_t open_link(LinkContext& ctx) {
     ctx.link.opening_link = 1;
+    trace_open(ctx);
     const uint16_t status = transport_for(ctx.settings.protocol).open(ctx);
+    trace_open_result(ctx, status);
     ctx.link.opening_link = 0;
     return status;
 }
@@ -89,12 +92,13 @@ uint16_t open_capture_link(LinkContext& ctx) {
     // A board that was found but could not be set up failed quietly; the
     // capture still says why it ends.
     else if (ctx.settings.protocol == kProtocolGpib && link.gpib_descriptor >= 0 && (link.ibsta & kIbstaErr) != 0) {
-        report_failure(ctx.host, gpib_report_text(link.operation_code, link.iberr));
+        report_link_failure(ctx, gpib_report_text(link.operation_code, link.iberr));
     }
     return status;
 }
 
 void close_link(LinkContext& ctx) {
+    trace_close(ctx);
     close_gpib_board(ctx);
     close_socket(ctx);
     close_visa_session(ctx);

@@ -5,12 +5,15 @@
 #include "link/gpib_driver.h"
 #include "link/visa_library.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
 
 namespace quelix {
 
 using ViSession = uint32_t;
+class LinkTrace;
 
 struct LinkSession {
     uint16_t link_kind = 0;
@@ -35,6 +38,12 @@ struct LinkSession {
     uint16_t abort_request = 0;
     uint16_t opening_link = 0;
     uint16_t quiet_link_errors = 0;
+    // How long a wait may go without a byte before it ends with "Terminated
+    // on timeout"; zero waits for ever, as the window does. Only the
+    // command-line tool sets it.
+    std::chrono::milliseconds idle_limit{0};
+    // Where the link's events are written; none when null.
+    std::shared_ptr<LinkTrace> trace;
     // The driver libraries, loaded on first use and released with the session.
     GpibDriver gpib_driver;
     VisaLibrary visa_library;
