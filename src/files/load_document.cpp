@@ -106,6 +106,8 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
 // large to load, and leaves no document.
 int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
                          std::span<const uint8_t> plot_aside, DrawLoaded draw) {
+    // A loaded document, merged plots among them, tells nothing of a capture.
+    state.capture_origin.reset();
     try {
         if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
         if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;

@@ -2,6 +2,7 @@
 
 #include "program/document_type.h"
 #include "program/program_state.h"
+#include "files/capture_metadata.h"
 #include "files/document_writer.h"
 #include "core/file_names.h"
 #include "files/save_codes.h"
@@ -39,7 +40,10 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
         report_failure(state.host, "Error converting display");
         return std::nullopt;
     }
-    if (code == kSavePng && bmp_to_png(*image) != 0) {
+    // A captured document says in its PNG where and when it came from.
+    const std::vector<PngText> texts =
+        state.capture_origin ? png_texts(capture_metadata(*state.capture_origin)) : std::vector<PngText>{};
+    if (code == kSavePng && bmp_to_png(*image, texts) != 0) {
         report_failure(state.host, "Error creating the PNG file");
         return std::nullopt;
     }

@@ -13,6 +13,7 @@
 #include "image/dib_depth.h"
 #include "link/command_io.h"
 #include "link/link_control.h"
+#include "link/link_messages.h"
 #include "display/display_metafile.h"
 
 #include <array>
@@ -29,6 +30,7 @@ constexpr std::size_t kHeaderSwitchReplySize = 256;
 
 // No document afterwards: nothing shown, no capture buffer.
 void release_document(ProgramState& state) {
+    state.capture_origin.reset();
     delete_display_metafile(state.display);
     if (state.document.data() != nullptr) {
         state.document_type = 0;
@@ -77,7 +79,7 @@ int32_t fetch_document(ProgramState& state, LinkContext& ctx, std::vector<uint8_
 // A bitmap must parse and be as long as it says; bytes beyond its declared
 // size are dropped. Screens from families other than 3 that use at most 16
 // colours shrink to 4 bits.
-int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& image, int32_t length) {
+int32_t check_bitmap(LinkContext& ctx, uint16_t model_family, std::vector<uint8_t>& image, int32_t length) {
     image.resize(static_cast<std::size_t>(length));
     DibInfo info = parse_dib(image);
     if (info.invalid == 0 && info.file_size <= image.size()) {
@@ -88,7 +90,7 @@ int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& im
         info.invalid = 1;
     }
     if (info.invalid != 0) {
-        report_failure(host, kTextBitmapCorrupt);
+        report_link_failure(ctx, kTextBitmapCorrupt);
         return kFailure;
     }
     if (info.bit_count == 8 && model_family != kFamilyKeeping8Bit) reduce_to_4bit(image, info);
@@ -100,6 +102,7 @@ int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& im
 int32_t capture(ProgramState& state, DrawLoaded draw) {
     Settings& settings = state.settings;
     LinkContext ctx{state.link, settings, state.host};
+    const auto started = std::chrono::system_clock::now();
     state.pgr_header_text.clear();
     state.text_view.clear();
     adjust_colour_scheme(settings);
@@ -131,7 +134,7 @@ int32_t capture(ProgramState& state, DrawLoaded draw) {
         else report_failure(state.host, kTextOutOfMemory);
     }
     if (result >= 0 && (settings.capture_type == kCaptureBitmap || settings.capture_type == kCapturePrinterGraphics)) {
-        result = check_bitmap(state.host, state.identity.model_family, block, result);
+        result = check_bitmap(ctx, state.identity.model_family, block, result);
     }
     close_link(ctx);
     // Its bytes live on in the merged plot, or the capture failed.
@@ -143,6 +146,7 @@ int32_t capture(ProgramState& state, DrawLoaded draw) {
     }
     block.resize(static_cast<std::size_t>(result));
     state.document.assign(std::move(block));
+    state.capture_origin = CaptureOrigin{identity_text(state.identity), started, settings.capture_type};
     if (draw == DrawLoaded::now) display_document(state);
     return result;
 }
