@@ -80,7 +80,7 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
     };
     apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
     apply_driver_library_options(state_.link, drivers);
-    state_.link.trace = trace_from_environment("quelix " QUELIX_PRODUCT_VERSION);
+    state_.link.trace = trace_from_environment("quelix");
     LinkContext link{state_.link, state_.settings, host_};
     prepare_link_library(link);
 }

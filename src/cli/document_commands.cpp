@@ -1,6 +1,5 @@
 #include "cli/document_commands.h"
 
-#include "build_config.h"
 #include "cli/capture_repeats.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
@@ -79,7 +78,7 @@ void continue_trace_pens(ProgramState& state) {
 }
 
 constexpr std::string_view kOutOfMemory = "Out of memory";
-constexpr std::string_view kTraceProgram = "quelix-cli " QUELIX_PRODUCT_VERSION;
+constexpr std::string_view kTraceProgram = "quelix-cli";
 
 // Runs one command. Any message it showed means it failed, whatever it
 // wrote; running out of memory where nothing more particular was said is

@@ -1,5 +1,6 @@
 #include "link/link_trace.h"
 
+#include "build_config.h"
 #include "link/link_context.h"
 #include "link/link_messages.h"
 #include "link/visa_resource.h"
@@ -67,8 +68,8 @@ std::shared_ptr<LinkTrace> LinkTrace::open(const std::filesystem::path& file, st
         return nullptr;
     }
     std::shared_ptr<LinkTrace> trace(new LinkTrace(fd));
-    trace->write("start", std::string(program) + ", process " + std::to_string(::getpid()) + ", " +
-                              local_time_text());
+    trace->write("start", std::string(program) + " " QUELIX_PRODUCT_VERSION ", process " +
+                              std::to_string(::getpid()) + ", " + local_time_text());
     return trace;
 }
 

@@ -26,9 +26,9 @@ inline constexpr std::size_t kTracedBytes = 64;
 
 class LinkTrace {
 public:
-    // Opens `file` for appending and writes a first line naming `program`,
-    // its process and the local time. Null, with `error` saying why, when the
-    // file cannot be opened.
+    // Opens `file` for appending and writes a first line naming `program`
+    // and its version, its process and the local time. Null, with `error`
+    // saying why, when the file cannot be opened.
     static std::shared_ptr<LinkTrace> open(const std::filesystem::path& file, std::string_view program,
                                            std::string& error);
     ~LinkTrace();
@@ -45,7 +45,7 @@ private:
 };
 
 // The trace QUELIX_TRACE names, or null: without the variable, or after
-// saying on stderr why its file cannot be opened.
+// saying on stderr why its file cannot be opened (the program goes on).
 std::shared_ptr<LinkTrace> trace_from_environment(std::string_view program);
 
 // At most `limit` bytes as text in double quotes: printable ASCII as it is,

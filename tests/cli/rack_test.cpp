@@ -357,7 +357,16 @@ TEST(CliTrace, TheEnvironmentNamesATraceTheOptionOverrides) {
     EXPECT_EQ(count_of(runner.text("env.log"), " send \"OHGL\"\n"), 1u);
     EXPECT_EQ(count_of(runner.text("option.log"), " send \"OHGL\"\n"), 1u);
 
-    // A trace that cannot be written stops the run before it talks.
+    // One the environment names but that cannot be written: said, and the
+    // capture goes on without it.
+    environment.insert("QUELIX_TRACE", QString::fromStdString(runner.path("missing/env.log")));
+    RunningCli unwritable(runner.capture_arguments(sim, "d.hgl"), environment);
+    EXPECT_EQ(unwritable.finish(), 0);
+    EXPECT_EQ(unwritable.err(), "quelix-cli: cannot open the trace file " + runner.path("missing/env.log") +
+                                    " named by QUELIX_TRACE: No such file or directory\n");
+    EXPECT_TRUE(std::filesystem::exists(runner.dir / "d.hgl"));
+
+    // A trace that --trace names but cannot be written stops the run before it talks.
     const ProcessResult r = runner.capture(sim, "c.hgl", {"--trace", runner.path("missing/trace.log")});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "quelix-cli: cannot open the trace file " + runner.path("missing/trace.log") +

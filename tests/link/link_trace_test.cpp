@@ -46,13 +46,13 @@ TEST(LinkTraceFile, EveryOpeningAppendsAndSaysWhoWrites) {
     const std::filesystem::path file = dir / "trace.log";
     std::string error;
     for (int run = 0; run < 2; ++run) {
-        std::shared_ptr<LinkTrace> trace = LinkTrace::open(file, "tester 1.0", error);
+        std::shared_ptr<LinkTrace> trace = LinkTrace::open(file, "tester", error);
         ASSERT_TRUE(trace) << error;
         trace->write("event", "details");
     }
     const std::vector<std::string> lines = lines_of(file);
     ASSERT_EQ(lines.size(), 4u);
-    const char* start = R"( +\d+ start tester 1\.0, process \d+, \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4})";
+    const char* start = R"( +\d+ start tester [0-9.]+, process \d+, \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d{4})";
     for (int i : {0, 2}) EXPECT_TRUE(matches(lines[i], start)) << lines[i];
     for (int i : {1, 3}) EXPECT_TRUE(matches(lines[i], R"( +\d+ event details)")) << lines[i];
 
