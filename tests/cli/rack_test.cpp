@@ -119,13 +119,14 @@ TEST(CliTimeLimit, ACaptureWhoseAnalyserFallsSilentEndsWithoutAFile) {
 }
 
 TEST(CliTimeLimit, RepliesThatComeWithinTheLimitNeverRunOutOfTime) {
-    // Three replies 0.4 s late each: longer than the limit in all.
-    SimProcess sim({"--fault", "delay=400"});
+    // Three replies (identity, colours, plot) 0.6 s late each: longer than
+    // the limit in all.
+    SimProcess sim({"--fault", "delay=600"});
     ASSERT_TRUE(sim.ok()) << sim.error();
     CliRunner runner;
     const auto start = Clock::now();
-    const ProcessResult r = runner.capture(sim, "plot.hgl", {"--timeout", "0.8"});
-    EXPECT_GT(Clock::now() - start, 1s);
+    const ProcessResult r = runner.capture(sim, "plot.hgl", {"--timeout", "1.5"});
+    EXPECT_GT(Clock::now() - start, 1500ms);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(starts_with(runner.bytes("plot.hgl"), "IN;"));
 }

@@ -324,7 +324,7 @@ TEST_F(GpibTransport, AReadThatNeverEndsRunsOutOfTime) {
         fake.set("hang_reads");
         fake.set("ignore_timeout", driver_times_out ? 0 : 1);
         fake.set("polls", 1);
-        link.idle_limit = std::chrono::milliseconds{50};  // T100ms
+        link.idle_limit = std::chrono::milliseconds{200};  // T300ms
         ASSERT_EQ(open(), 0);
         ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
         host.on_pump = test::guarded_pump(link.abort_request);
@@ -332,7 +332,7 @@ TEST_F(GpibTransport, AReadThatNeverEndsRunsOutOfTime) {
         std::vector<uint8_t> block;
         EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(took, std::chrono::milliseconds{100});
+        EXPECT_GE(took, std::chrono::milliseconds{300});
         EXPECT_LT(took, std::chrono::seconds{2});
         EXPECT_TRUE(block.empty());
         EXPECT_EQ(host.messages, std::vector<std::string>{

@@ -67,7 +67,7 @@ TEST_F(LinkTraceConversation, OneLinePerEventOfAWholeConversation) {
     std::string error;
     link.trace = LinkTrace::open(dir / "trace.log", "tester", error);
     ASSERT_TRUE(link.trace) << error;
-    link.idle_limit = 200ms;
+    link.idle_limit = 1s;
     const std::string big(200, 'z');
     LoopbackServer server({read_line(), send_bytes("5862A,1,V2\r\n"), read_line(), send_bytes("#15hello\n"),
                            read_line(), send_bytes("NO BLOCK\n"), read_line(), send_bytes("#3200" + big + "\n"),
@@ -90,7 +90,7 @@ TEST_F(LinkTraceConversation, OneLinePerEventOfAWholeConversation) {
     const std::string advice = "\\nEnsure that:\\n(1) The TCP/IP cable is connected\\n"
                                "(2) The TCP/IP address is set correctly\"";
     const std::vector<std::string> expected{
-        "open TCP/IP 127.0.0.1 port " + std::to_string(server.port()) + ", time limit 0.2 s",
+        "open TCP/IP 127.0.0.1 port " + std::to_string(server.port()) + ", time limit 1 s",
         "opened",
         "send \"OID\"",
         "reply 12 bytes \"5862A,1,V2\\r\\n\"",

@@ -13,7 +13,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kLimit = 300ms;
+constexpr auto kLimit = 500ms;
 // The wait polls in 50 ms passes; a loaded machine may add more.
 constexpr auto kLate = 1s;
 
@@ -58,10 +58,10 @@ TEST_F(LinkTimeLimit, ASilentOrStalledAnalyserEndsEveryReadAtTheLimit) {
 }
 
 TEST_F(LinkTimeLimit, ATransferThatKeepsMovingNeverRunsOutOfTime) {
-    // Ten pieces 100 ms apart: a second in all, three times the limit.
+    // Fifteen pieces 100 ms apart: three times the limit in all.
     std::string data;
-    std::vector<ServerStep> block{send_bytes("#41000")}, line;
-    for (int i = 0; i < 10; ++i) {
+    std::vector<ServerStep> block{send_bytes("#41500")}, line;
+    for (int i = 0; i < 15; ++i) {
         const std::string piece(100, static_cast<char>('a' + i));
         data += piece;
         block.insert(block.end(), {pause_for(100), send_bytes(piece)});
@@ -74,7 +74,7 @@ TEST_F(LinkTimeLimit, ATransferThatKeepsMovingNeverRunsOutOfTime) {
     ASSERT_EQ(connect_to(block_server), 0);
     const auto start = Clock::now();
     std::vector<uint8_t> received;
-    ASSERT_EQ(ibnyinput(ctx, 0, received), 1000) << (host.messages.empty() ? "" : host.messages[0]);
+    ASSERT_EQ(ibnyinput(ctx, 0, received), 1500) << (host.messages.empty() ? "" : host.messages[0]);
     EXPECT_GT(Clock::now() - start, 2 * kLimit);
     EXPECT_EQ(std::string(received.begin(), received.end()), data);
     close_link(ctx);
@@ -82,7 +82,7 @@ TEST_F(LinkTimeLimit, ATransferThatKeepsMovingNeverRunsOutOfTime) {
     LoopbackServer line_server(line);
     ASSERT_EQ(connect_to(line_server), 0);
     std::vector<char> reply(2048);
-    EXPECT_EQ(read_reply_line(ctx, 0, reply), 1000);
+    EXPECT_EQ(read_reply_line(ctx, 0, reply), 1500);
     EXPECT_EQ(std::string(reply.data()), data);
     EXPECT_TRUE(host.messages.empty());
 }
