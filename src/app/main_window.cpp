@@ -26,6 +26,7 @@
 #include "files/load_document.h"
 #include "files/save_document.h"
 #include "link/link_control.h"
+#include "link/link_trace.h"
 #include "display/display_metafile.h"
 #include "plot/pen_colours.h"
 #include "textview/text_export.h"
@@ -99,6 +100,7 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
     };
     apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
     apply_driver_library_options(state_.link, drivers);
+    state_.link.trace = trace_from_environment("quelix");
     LinkContext link{state_.link, state_.settings, host_};
     prepare_link_library(link);
     show_status(not_connected_status(state_.settings));

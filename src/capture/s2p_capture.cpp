@@ -5,6 +5,7 @@
 #include "core/byte_order.h"
 #include "core/host.h"
 #include "link/command_io.h"
+#include "link/link_messages.h"
 
 #include <array>
 #include <chrono>
@@ -108,7 +109,7 @@ uint16_t query_trace(LinkContext& ctx, int parameter, bool corrected, std::span<
     if (count < 0) return 1;
     // Exactly the points the status announced, each two finite numbers.
     if (!holds_finite_values(buffer, count, buffer.size() / kWorkBytesPerPoint * 2)) {
-        report_failure(ctx.host, kTextS2pTraceCorrupt);
+        report_link_failure(ctx, kTextS2pTraceCorrupt);
         return 1;
     }
     return 0;
@@ -121,12 +122,12 @@ int32_t capture_s2p(LinkContext& ctx, std::vector<uint8_t>& text) {
     const int32_t count = read_reply_line(ctx, address, reply);
     if (count < 0) return kFailure;
     if (count == 0) {
-        report_failure(ctx.host, empty_reply_text(kS2pStatusQuery));
+        report_link_failure(ctx, empty_reply_text(kS2pStatusQuery));
         return kFailure;
     }
     const S2pStatus status = parse_s2p_status(std::string_view(reply.data(), static_cast<std::size_t>(count)));
     if (const char* problem = s2p_status_problem(status)) {
-        report_failure(ctx.host, problem);
+        report_link_failure(ctx, problem);
         return kFailure;
     }
     if (send_command(ctx, address, s2p_setup_command(status.display_mode)) != 0) return kFailure;
@@ -145,7 +146,7 @@ int32_t capture_s2p(LinkContext& ctx, std::vector<uint8_t>& text) {
     const int32_t frequencies = read_block_into(ctx, address, work.frequencies);
     if (frequencies < 0) return kFailure;
     if (!holds_finite_values(work.frequencies, frequencies, points)) {
-        report_failure(ctx.host, kTextS2pFrequenciesCorrupt);
+        report_link_failure(ctx, kTextS2pFrequenciesCorrupt);
         return kFailure;
     }
 

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include "build_config.h"
+#include "cli/capture_options.h"
 #include "cli/document_commands.h"
 #include "cli/overrides.h"
 #include "core/settings.h"
@@ -26,6 +27,10 @@ const char kUsage[] =
     "  capture --merge -o PLOT.hgl\n"
     "                         add the captured trace to the plot already in\n"
     "                         PLOT.hgl, in the next trace pen\n"
+    "  capture --repeat N [--interval SECONDS] -o TEMPLATE\n"
+    "                         capture N times (0: until Ctrl+C); TEMPLATE may\n"
+    "                         hold {date} {time} {n} {model} {serial}\n"
+    "                         {firmware} {type}\n"
     "  convert IN OUT         load IN as Load does and write OUT as Save does\n"
     "  convert --merge IN1.hgl IN2.hgl... OUT\n"
     "                         merge further plot files into IN1 as extra traces\n"
@@ -82,6 +87,7 @@ void add_options(QCommandLineParser& parser) {
     parser.addOption({{"o", "output"}, "Capture into FILE.", "FILE"});
     parser.addOption({"merge", "Merge plots as extra traces."});
     add_override_options(parser);
+    add_capture_options(parser);
     parser.addPositionalArgument("command", "capture, convert or settings");
 }
 

@@ -1,8 +1,10 @@
 #include "cli/document_commands.h"
 
+#include "cli/capture_repeats.h"
 #include "cli/cli.h"
 #include "cli/cli_host.h"
 #include "cli/interrupt.h"
+#include "cli/output_template.h"
 #include "program/display_document.h"
 #include "cli/overrides.h"
 #include "program/document_command.h"
@@ -12,9 +14,12 @@
 #include "files/save_codes.h"
 #include "files/save_document.h"
 #include "link/link_control.h"
+#include "link/link_session.h"
+#include "link/link_trace.h"
 #include "plot/pen_colours.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string_view>
 
@@ -77,6 +82,7 @@ void continue_trace_pens(ProgramState& state) {
 }
 
 constexpr std::string_view kOutOfMemory = "Out of memory";
+constexpr std::string_view kTraceProgram = "quelix-cli";
 
 // Runs one command. Any message it showed means it failed, whatever it
 // wrote; running out of memory where nothing more particular was said is
@@ -92,18 +98,42 @@ int run_reporting(CliRun& run, Command command) {
     return status == kExitOk && !run.host.messages.empty() ? kExitFailed : status;
 }
 
-int capture_into(CliRun& run, const CommandContext& context, const std::filesystem::path& output) {
+// What every capture of a run shares.
+struct CaptureJob {
+    const OutputTemplate& output;
+    const CaptureOptions& options;
+    std::shared_ptr<LinkTrace> trace;
+};
+
+OutputFields output_fields(const ProgramState& state, unsigned long number) {
+    const CaptureOrigin& origin = *state.capture_origin;
+    return {origin.time, number, origin.analyser, origin.capture_type};
+}
+
+// Whether anything, even a dangling link, has that name.
+bool name_taken(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+// One capture of a run; `stop_run` is set when the run must not go on.
+int capture_into(CliRun& run, const CommandContext& context, const CaptureJob& job, unsigned long number,
+                 bool& stop_run) {
     ProgramState& state = run.state;
     if (!run.override_error.empty()) return usage_error(run.override_error);
     const bool merge = context.parser.isSet("merge");
-    if (merge && !loads_as_plot(output)) return usage_error("--merge needs a plot file (.hgl) to write");
+    // Merging names its plot before the capture: no fields (checked before).
+    const std::filesystem::path plain = job.output.expand({});
+    if (merge && !loads_as_plot(plain)) return usage_error("--merge needs a plot file (.hgl) to write");
     if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
+    state.link.idle_limit = job.options.timeout;
+    state.link.trace = job.trace;
 
     const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
-    if (merge && std::filesystem::exists(output)) {
+    if (merge && std::filesystem::exists(plain)) {
         // The plot already in FILE is shown first; the capture merges into it.
         const Settings chosen = state.settings;
-        if (!load_into(state, run.host, output)) return kExitFailed;
+        if (!load_into(state, run.host, plain)) return kExitFailed;
         state.settings = chosen;
         continue_trace_pens(state);
     }
@@ -118,13 +148,26 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
         shut_down_link(link);
         return kExitFailed;
     }
-    install_interrupt_handler();
     forward_interrupts(run.host, state.link);
 
     state.busy = 1;
     bool written = false;
     const std::size_t messages = run.host.messages.size();
-    const int32_t result = download_document_to(state, output, &written, DrawLoaded::by_caller);
+    // The extension of the template picks the format; the fields are known
+    // once the analyser has said who it is.
+    const uint16_t code = download_code_for(job.output.text());
+    const int32_t result = download_capture(state, code, DrawLoaded::by_caller);
+    if (result > 0) {
+        const std::filesystem::path path =
+            merge ? plain : std::filesystem::path(job.output.expand(output_fields(state, number)));
+        if (job.options.repeating && !job.options.overwrite && !merge && name_taken(path)) {
+            std::fprintf(stderr, "quelix-cli: %s exists: not overwritten without --overwrite; the run stops\n",
+                         path.c_str());
+            stop_run = true;
+        } else {
+            written = download_write(state, path, code, DrawLoaded::by_caller) != 0;
+        }
+    }
     end_document_command(state, result);
     shut_down_link(link);
 
@@ -132,8 +175,23 @@ int capture_into(CliRun& run, const CommandContext& context, const std::filesyst
     if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
     if (result > 0 && written) return kExitOk;
     // Every failure names its cause; should one ever not, the run still says it failed.
-    if (run.host.messages.size() == messages) std::fprintf(stderr, "quelix-cli: capture failed\n");
+    if (run.host.messages.size() == messages && !stop_run) std::fprintf(stderr, "quelix-cli: capture failed\n");
     return kExitFailed;
+}
+
+// The trace --trace names, else the one the environment names.
+bool open_trace(const CaptureOptions& options, std::shared_ptr<LinkTrace>& trace) {
+    if (!options.trace) {
+        trace = trace_from_environment(kTraceProgram);
+        return true;
+    }
+    std::string error;
+    trace = LinkTrace::open(*options.trace, kTraceProgram, error);
+    if (!trace) {
+        std::fprintf(stderr, "quelix-cli: cannot open the trace file %s: %s\n", options.trace->c_str(),
+                     error.c_str());
+    }
+    return trace != nullptr;
 }
 
 int convert_files(CliRun& run, const CommandContext& context, const std::vector<std::filesystem::path>& files) {
@@ -171,9 +229,25 @@ int convert_files(CliRun& run, const CommandContext& context, const std::vector<
 
 }  // namespace
 
-int run_capture(const CommandContext& context, const std::filesystem::path& output) {
-    CliRun run(context);
-    return run_reporting(run, [&] { return capture_into(run, context, output); });
+int run_capture(const CommandContext& context, const std::string& output) {
+    CaptureOptions options;
+    if (const std::string error = read_capture_options(context.parser, options); !error.empty())
+        return usage_error(error);
+    std::string error;
+    const std::optional<OutputTemplate> name = OutputTemplate::parse(output, error);
+    if (!name) return usage_error(error);
+    if (context.parser.isSet("merge") && name->has_fields())
+        return usage_error("--merge needs a file name without fields");
+    CaptureJob job{*name, options, nullptr};
+    if (!open_trace(options, job.trace)) return kExitFailed;
+    return run_captures(options, [&](unsigned long number) {
+        // Each capture starts as a run of its own: settings read again, the
+        // analyser identified again.
+        CliRun run(context);
+        CaptureResult result;
+        result.status = run_reporting(run, [&] { return capture_into(run, context, job, number, result.stop_run); });
+        return result;
+    });
 }
 
 int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files) {

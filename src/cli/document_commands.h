@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace quelix {
@@ -18,8 +19,9 @@ struct CommandContext {
     DriverLibraryOptions libraries;
 };
 
-// Captures into `output` as Download does. Exit status.
-int run_capture(const CommandContext& context, const std::filesystem::path& output);
+// Captures into `output` (a name or a name template) as Download does,
+// once or as a run of repeats. Exit status.
+int run_capture(const CommandContext& context, const std::string& output);
 
 // files: IN [IN2 ...] OUT. Exit status.
 int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files);

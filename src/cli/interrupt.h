@@ -9,7 +9,7 @@
 namespace quelix {
 
 void install_interrupt_handler();
-// Whether Ctrl+C came since the handler was installed.
+// Whether Ctrl+C (or SIGTERM) came since the handler was installed.
 bool interrupt_requested();
 // Every pump passes a pending Ctrl+C on as the link's abort request.
 void forward_interrupts(HeadlessHost& host, LinkSession& link);

@@ -26,6 +26,15 @@ int32_t download_document(ProgramState& state, bool* cancelled = nullptr, std::s
 int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written = nullptr,
                              DrawLoaded draw = DrawLoaded::now);
 
+// The two halves of download_document_to, for a caller that names the file
+// only once the capture is in (the command-line tool's output templates):
+// the capture in the type the save code asks for, made the shown document
+// (its length, below 1 after a failure); then the file written (1, or 0
+// after a reported failure).
+int32_t download_capture(ProgramState& state, uint16_t code, DrawLoaded draw = DrawLoaded::now);
+int download_write(ProgramState& state, const std::filesystem::path& path, uint16_t code,
+                   DrawLoaded draw = DrawLoaded::now);
+
 // The capture type a Download to a file of save code `code` captures in,
 // given the capture type chosen before.
 uint16_t download_capture_type(uint16_t code, uint16_t capture_type);

@@ -99,6 +99,8 @@ int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector
             bytes = std::move(*merged);
         }
         replacing = true;
+        // A loaded document, merged plots among them, tells nothing of a capture.
+        state.capture_origin.reset();
         replace_document(state, std::move(bytes), draw);
         return state.document.length();
     } catch (const std::bad_alloc&) {

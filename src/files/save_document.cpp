@@ -3,6 +3,7 @@
 #include "program/document_kinds.h"
 #include "program/document_type.h"
 #include "program/program_state.h"
+#include "files/capture_metadata.h"
 #include "files/document_writer.h"
 #include "core/checked_write.h"
 #include "core/file_names.h"
@@ -46,7 +47,10 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
     if (stop()) return fail(kTerminatedMessage);
     std::optional<std::vector<uint8_t>> image = document_to_bitmap(state, true);
     if (!image) return fail("Error converting display");
-    if (code == kSavePng && bmp_to_png(*image, stop) != 0) return fail("Error creating the PNG file");
+    // A captured document says in its PNG where and when it came from.
+    const std::vector<PngText> texts =
+        state.capture_origin ? png_texts(capture_metadata(*state.capture_origin)) : std::vector<PngText>{};
+    if (code == kSavePng && bmp_to_png(*image, texts, stop) != 0) return fail("Error creating the PNG file");
     if (code == kSaveJpg &&
         (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality, stop) != 0)) {
         return fail("Error creating the JPG file");

@@ -178,6 +178,7 @@ struct PngWriteState {
     std::vector<uint8_t> output;  // grows as libpng writes
     std::vector<png_color> palette;
     std::vector<png_bytep> rows;
+    std::vector<png_text> texts;  // pointing into the caller's PngText
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     int bit_depth = 0;
@@ -216,6 +217,7 @@ bool encode_png(PngWriteState& s, const std::function<bool()>& stop) {
     png_set_IHDR(s.png, s.info, s.width, s.height, s.bit_depth, s.colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!s.palette.empty()) png_set_PLTE(s.png, s.info, s.palette.data(), static_cast<int>(s.palette.size()));
+    if (!s.texts.empty()) png_set_text(s.png, s.info, s.texts.data(), static_cast<int>(s.texts.size()));
     png_write_info(s.png, s.info);
     for (png_bytep row : s.rows) {
         if (stop && stop()) return false;
@@ -227,10 +229,18 @@ bool encode_png(PngWriteState& s, const std::function<bool()>& stop) {
 
 // Everything that can run out of memory comes before the red and blue
 // bytes are swapped, so a failure leaves the image as it was.
-int encode_bitmap(std::vector<uint8_t>& image, const std::function<bool()>& stop) {
+int encode_bitmap(std::vector<uint8_t>& image, std::span<const PngText> texts, const std::function<bool()>& stop) {
     const DibInfo info = parse_dib(image);
     if (!info.canonical() || info.compression != kBiRgb) return 1;
     PngWriteState s;
+    for (const PngText& t : texts) {
+        png_text chunk{};
+        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+        chunk.key = const_cast<char*>(t.keyword.c_str());
+        chunk.text = const_cast<char*>(t.text.c_str());
+        chunk.text_length = t.text.size();
+        s.texts.push_back(chunk);
+    }
     s.width = static_cast<png_uint_32>(info.width);
     s.height = static_cast<png_uint_32>(info.height);
     s.bit_depth = info.bit_count == 24 ? 8 : info.bit_count;
@@ -259,9 +269,9 @@ int encode_bitmap(std::vector<uint8_t>& image, const std::function<bool()>& stop
 
 }  // namespace
 
-int bmp_to_png(std::vector<uint8_t>& image, const std::function<bool()>& stop) {
+int bmp_to_png(std::vector<uint8_t>& image, std::span<const PngText> texts, const std::function<bool()>& stop) {
     try {
-        return encode_bitmap(image, stop);
+        return encode_bitmap(image, texts, stop);
     } catch (const std::bad_alloc&) {
         return 1;
     }

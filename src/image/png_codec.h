@@ -15,17 +15,28 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace quelix {
+
+// A tEXt chunk: a keyword of 1 to 79 Latin-1 characters and its text
+// (printable, no NUL).
+struct PngText {
+    std::string keyword;
+    std::string text;
+};
 
 // Replaces PNG bytes by a BMP file image. Returns 0, or 1 when the bytes are
 // not a PNG, are corrupt, or describe more than kMaxBitmapPixels pixels.
 int png_to_bmp(std::vector<uint8_t>& bytes);
 
 // Replaces a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) by
-// PNG bytes. Returns 0, or 1 when the bitmap cannot be written as PNG or
-// `stop` (asked after every row) says to stop.
-int bmp_to_png(std::vector<uint8_t>& image, const std::function<bool()>& stop = {});
+// PNG bytes, with `texts` as tEXt chunks before the image data. Returns 0,
+// or 1 when the bitmap cannot be written as PNG or `stop` (asked after every
+// row) says to stop.
+int bmp_to_png(std::vector<uint8_t>& image, std::span<const PngText> texts = {},
+               const std::function<bool()>& stop = {});
 
 }  // namespace quelix

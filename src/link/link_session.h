@@ -5,12 +5,15 @@
 #include "link/gpib_driver.h"
 #include "link/visa_library.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
 
 namespace quelix {
 
 using ViSession = uint32_t;
+class LinkTrace;
 
 // Which system library the link needs, derived from the `protocol` setting
 // by the transport table.
@@ -52,6 +55,12 @@ struct LinkSession {
     // What came after the last socket reply, for the drain before the next
     // command (socket_transport.h).
     StrayBytes stray_bytes = StrayBytes::none_seen;
+    // How long a wait may go without a byte before it ends with "Terminated
+    // on timeout"; zero waits for ever, as the window does. Only the
+    // command-line tool sets it.
+    std::chrono::milliseconds idle_limit{0};
+    // Where the link's events are written; none when null.
+    std::shared_ptr<LinkTrace> trace;
     // The driver libraries, loaded on first use and released with the session.
     GpibDriver gpib_driver;
     VisaLibrary visa_library;

@@ -2,6 +2,7 @@
 
 #include "link/block_header.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link/socket_transport.h"
 
 #include <algorithm>
@@ -58,6 +59,7 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
     SocketReceiver receiver;
     State state = State::kSearch;
     std::size_t searched = 0;
+    std::size_t seen = 0;  // bytes of the local buffer the search received
     std::size_t count = 0;
     std::size_t length = 0;
     std::span<uint8_t> room;
@@ -65,6 +67,7 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
     bool failed = false;
 
     auto not_a_block = [&] {
+        trace_not_a_block(ctx, std::span(local.data(), seen));
         report_reply_error(ctx, kErrorNotABlock);
         failed = true;
     };
@@ -74,6 +77,7 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
             return false;
         }
         length = static_cast<std::size_t>(result);
+        trace_block_header(ctx, parser.digits, result);
         room = storage(length, std::min(arrived, length));
         failed = room.empty();
         return !failed;
@@ -92,6 +96,7 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
                 break;
             }
             const uint8_t* const end = at + n;
+            seen = searched + static_cast<std::size_t>(n);
             const uint8_t* next = std::find(static_cast<const uint8_t*>(at), end, '#');
             if (holds_line_feed(at, next)) {
                 not_a_block();

@@ -1,6 +1,7 @@
 #include "link/socket_transport.h"
 
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -48,7 +49,7 @@ uint16_t open_udp_socket(LinkContext& ctx) {
     link.socket_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (link.socket_handle < 0) {
         link.socket_handle = -1;
-        report_failure(ctx.host, kTextCantOpenSocket);
+        report_link_failure(ctx, kTextCantOpenSocket);
         return 1;
     }
     link.peer_address = peer_for(ctx.settings, ctx.settings.udp_port);
@@ -62,7 +63,7 @@ uint16_t open_udp_socket(LinkContext& ctx) {
     local.sin_port = htons(ctx.settings.udp_port);
     if (::bind(link.socket_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         // The socket stays held; the next capture finds it and uses it unbound.
-        report_failure(ctx.host, kTextCantOpenSocket);
+        report_link_failure(ctx, kTextCantOpenSocket);
         return 1;
     }
     return 0;
@@ -82,7 +83,7 @@ uint16_t open_tcp_socket(LinkContext& ctx) {
     link.socket_handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (link.socket_handle < 0) {
         link.socket_handle = -1;
-        report_failure(ctx.host, kTextCantOpenSocket);
+        report_link_failure(ctx, kTextCantOpenSocket);
         return 1;
     }
     // A command's text and its line feed go out as two sends; with Nagle's
@@ -97,7 +98,7 @@ uint16_t open_tcp_socket(LinkContext& ctx) {
               sizeof link.peer_address);
     if (greeting_accepted(ctx)) return 0;
     close_socket(ctx);
-    report_failure(ctx.host, kTextCantOpenSocket);
+    report_link_failure(ctx, kTextCantOpenSocket);
     return 1;
 }
 
@@ -152,6 +153,9 @@ uint16_t wait_socket_event(LinkContext& ctx, SocketEvent event) {
     link.link_wait = 1;
     const short wanted = event == SocketEvent::kReadable ? POLLIN : POLLOUT;
     const int wait_ms = static_cast<int>(kSocketEventWait.count());
+    // Every wait starts the clock again: a transfer that keeps moving never
+    // runs out of time.
+    const auto started = std::chrono::steady_clock::now();
     uint16_t code = 0;
     bool ready = false;
     while (!ready && code == 0) {
@@ -173,11 +177,14 @@ uint16_t wait_socket_event(LinkContext& ctx, SocketEvent event) {
                 else ready = true;
             } else if (result < 0 && errno != EINTR) {
                 code = kErrorSocketWaitFailed;
+            } else if (link.idle_limit.count() > 0 && std::chrono::steady_clock::now() - started >= link.idle_limit) {
+                code = kErrorTerminatedOnTimeout;
             }
         }
         ctx.host.pump_one_message();
     }
     link.link_wait = 0;
+    if (code == kErrorTerminatedFromKeyboard || code == kErrorTerminatedOnTimeout) trace_wait_end(ctx, code);
     link.socket_error_code = code;
     report_socket_error(ctx);
     return code == 0 ? 0 : 1;

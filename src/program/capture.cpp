@@ -13,6 +13,7 @@
 #include "image/dib_depth.h"
 #include "link/command_io.h"
 #include "link/link_control.h"
+#include "link/link_messages.h"
 
 #include <array>
 #include <optional>
@@ -68,7 +69,7 @@ int32_t fetch_document(ProgramState& state, LinkContext& ctx, std::vector<uint8_
 // A bitmap must parse and be as long as it says; bytes beyond its declared
 // size are dropped. Screens from families other than 3 that use at most 16
 // colours shrink to 4 bits.
-int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& image, int32_t length) {
+int32_t check_bitmap(LinkContext& ctx, uint16_t model_family, std::vector<uint8_t>& image, int32_t length) {
     image.resize(static_cast<std::size_t>(length));
     DibInfo info = parse_dib(image);
     if (info.invalid == 0 && info.file_size <= image.size()) {
@@ -79,7 +80,7 @@ int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& im
         info.invalid = 1;
     }
     if (info.invalid != 0) {
-        report_failure(host, kTextBitmapCorrupt);
+        report_link_failure(ctx, kTextBitmapCorrupt);
         return kFailure;
     }
     if (info.bit_count == 8 && model_family != kFamilyKeeping8Bit) reduce_to_4bit(image, info);
@@ -91,6 +92,7 @@ int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& im
 int32_t capture(ProgramState& state, DrawLoaded draw) {
     Settings& settings = state.settings;
     LinkContext ctx{state.link, settings, state.host};
+    const auto started = std::chrono::system_clock::now();
     adjust_colour_scheme(settings);
 
     // Several plotter traces in one plot: the new trace joins a copy of the
@@ -119,14 +121,13 @@ int32_t capture(ProgramState& state, DrawLoaded draw) {
         else report_failure(state.host, kTextOutOfMemory);
     }
     if (result >= 0 && (settings.capture_type == kCaptureBitmap || settings.capture_type == kCapturePrinterGraphics)) {
-        result = check_bitmap(state.host, state.identity.model_family, block, result);
+        result = check_bitmap(ctx, state.identity.model_family, block, result);
     }
     close_link(ctx);
     if (result < 0) return kFailure;
 
     block.resize(static_cast<std::size_t>(result));
-    state.pgr_header_text = std::move(header);
-    replace_document(state, std::move(block), draw);
+    const auto started = std::chrono::system_clock::now();
     return result;
 }
 

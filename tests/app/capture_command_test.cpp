@@ -113,6 +113,27 @@ TEST(CaptureCommand, MergedPlotIsNamedSo) {
     EXPECT_EQ(window.state().trace_pen_counter, 1);
 }
 
+TEST(CaptureCommand, TheTraceTheEnvironmentNamesFollowsTheLinkWithoutATimeLimit) {
+    test::SimProcess sim;
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    test::TempDir dir;
+    const std::filesystem::path trace = dir / "trace.log";
+    qputenv("QUELIX_TRACE", QByteArray::fromStdString(trace.string()));
+    HeadlessHost host;
+    MainWindow window(test::sim_settings(dir, sim.tcp_port(), kCapturePlot), "", &host);
+    qunsetenv("QUELIX_TRACE");
+    window.run_command(kCmdCapture);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    const std::vector<uint8_t> bytes = test::read_file(trace);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_NE(text.find(" start quelix "), std::string::npos) << text;
+    EXPECT_NE(text.find(" open TCP/IP 127.0.0.1 port " + std::to_string(sim.tcp_port()) + ", no time limit\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(" send \"OHGL\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(" close\n"), std::string::npos) << text;
+}
+
 TEST(CaptureCommand, AutoPrintPrintsAGraphicsCaptureWithoutADialog) {
     test::SimProcess sim;
     ASSERT_TRUE(sim.ok()) << sim.error();

@@ -52,6 +52,9 @@ inline ServerStep stream_forever(std::string bytes, int pause_ms) {
     return {ServerStep::Kind::kStream, std::move(bytes), pause_ms};
 }
 
+// Nothing for a while.
+inline ServerStep pause_for(int ms) { return {ServerStep::Kind::kPause, {}, ms}; }
+
 // Pieces sent one after the other, each landing in its own receive.
 inline std::vector<ServerStep> pieces(const std::vector<std::string>& parts) {
     std::vector<ServerStep> steps;
@@ -143,6 +146,11 @@ private:
             return true;
         case ServerStep::Kind::kReadLine:
             return receive_line(fd);
+        case ServerStep::Kind::kPause:
+            for (int waited = 0; waited < step.pause_ms && !stopping(); waited += 5) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return true;
         case ServerStep::Kind::kClose:
         case ServerStep::Kind::kReset:
             if (step.kind == ServerStep::Kind::kReset) {

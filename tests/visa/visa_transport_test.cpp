@@ -111,6 +111,27 @@ TEST_F(VisaTransport, EscapeDuringAReadTerminatesTheJob) {
     close_link(ctx);
 }
 
+TEST_F(VisaTransport, ATimeLimitBecomesTheSessionTimeoutAndEndsASilentRead) {
+    test::SimProcess sim({"--vxi11", "--fault", "delay=5000"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    link.idle_limit = std::chrono::milliseconds{300};
+    ASSERT_EQ(open_capture_link(ctx), 0);
+    uint32_t timeout = 0;
+    ASSERT_EQ(link.visa_library.api().viGetAttribute(link.visa_session, VI_ATTR_TMO_VALUE, &timeout), VI_SUCCESS);
+    EXPECT_EQ(timeout, 300u);
+    ASSERT_EQ(send_command(ctx, 6, "OID"), 0);
+    host.on_pump = test::guarded_pump(link.abort_request);
+    const auto start = std::chrono::steady_clock::now();
+    char line[128];
+    EXPECT_EQ(read_reply_line(ctx, 6, line), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(link.visa_error_code, 128);
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "VXI-11 error while inputing a string\nTerminated on timeout\nEnsure that:\n"
+                                 "(1) The Ethernet cable is connected\n(2) The Ethernet address is set correctly"});
+    close_link(ctx);
+}
+
 TEST_F(VisaTransport, ALostInstrumentFailsTheTransferWithAReport) {
     test::SimProcess sim({"--vxi11"});
     ASSERT_TRUE(sim.ok()) << sim.error();
