@@ -5,6 +5,7 @@
 #include "core/headless_host.h"
 
 #include <cstdint>
+#include <string>
 
 namespace quelix {
 
@@ -15,9 +16,14 @@ public:
     void show_message(std::string_view text) override;
     void block_progress(uint64_t received, uint64_t announced) override;
 
+    // Every line of every later message starts with "`name`: ", so that a
+    // run over many files says which one each message is about.
+    void name_messages_after(std::string name) { name_ = std::move(name); }
+
 private:
     void end_progress_line();
 
+    std::string name_;
     bool terminal_;
     bool progress_shown_ = false;
     int last_percent_ = -1;

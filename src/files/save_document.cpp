@@ -39,7 +39,8 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
         report_failure(state.host, "Error converting display");
         return std::nullopt;
     }
-    if (code == kSavePng && bmp_to_png(*image) != 0) {
+    const PngContent content = shown_document_type(state) == kCapturePlot ? PngContent::plot : PngContent::picture;
+    if (code == kSavePng && bmp_to_png(*image, content) != 0) {
         report_failure(state.host, "Error creating the PNG file");
         return std::nullopt;
     }
