@@ -38,6 +38,10 @@ double seen_angle(QPointF centre, QPointF p) {
     return std::atan2(centre.y() - p.y(), p.x() - centre.x()) * 180.0 / std::numbers::pi;
 }
 
+// On the screen, how many segments drawn lately are remembered: a thick
+// pen's passes follow each other, and a table this small stays in the cache.
+constexpr std::size_t kRecentSegments = 4096;
+
 // Runs of consecutive points on one column (or row) become first, lowest,
 // highest, last: the segments between them span the same pixels.
 void compress_runs(std::vector<QPoint>& points, bool columns) {
@@ -158,6 +162,7 @@ void PainterContext::flush_before_other_drawing() {
 }
 
 void PainterContext::draw_new_segments(const QPen& pen) {
+    if (drawn_segments_.size() > kRecentSegments) drawn_segments_.clear();
     painter_.setPen(pen);
     const std::size_t n = polyline_.size();
     for (std::size_t i = 0; i + 1 < n;) {

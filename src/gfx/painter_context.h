@@ -69,7 +69,7 @@ public:
     void flush();
 
     // For the screen alone: a segment of a solid one-pixel line that was
-    // drawn already in the same pen since anything else was drawn is left
+    // drawn lately in the same pen, with nothing else drawn since, is left
     // out. A thick pen's passes, shrunk into a window, fall mostly on the
     // same pixels. Files, printing and exported images draw every segment.
     void set_screen_lines(bool on) {

@@ -14,6 +14,7 @@ public:
     // Adds the segment from a to b; false when it was there already.
     bool insert(QPoint a, QPoint b);
     void clear();
+    std::size_t size() const { return count_; }
 
 private:
     struct Key {

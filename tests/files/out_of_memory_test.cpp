@@ -29,6 +29,7 @@ std::vector<uint8_t> encoded(std::vector<uint8_t> bitmap, int (*encode)(std::vec
 }
 
 int to_jpeg(std::vector<uint8_t>& bitmap) { return bmp_to_jpeg(bitmap, 75); }
+int to_png(std::vector<uint8_t>& bitmap) { return bmp_to_png(bitmap); }
 
 // An RLE8 file a few kilobytes long that expands to about 4 MiB.
 std::vector<uint8_t> small_rle8() {
@@ -52,7 +53,7 @@ TEST_F(OutOfMemoryTest, LoadReportsItAndGivesBackTheCaptureType) {
         // The file itself does not fit.
         {"big.bmp", plain_24bit(1000, 1000), kMiB},
         // Small files whose pictures do not fit once decoded.
-        {"big.png", encoded(plain_24bit(1500, 1500), bmp_to_png), 2 * kMiB},
+        {"big.png", encoded(plain_24bit(1500, 1500), to_png), 2 * kMiB},
         {"big.jpg", encoded(plain_24bit(1500, 1500), to_jpeg), 2 * kMiB},
         {"big_rle.bmp", small_rle8(), 2 * kMiB},
     };
