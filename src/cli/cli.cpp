@@ -34,6 +34,9 @@ const char kUsage[] =
     "  convert IN OUT         load IN as Load does and write OUT as Save does\n"
     "  convert --merge IN1.hgl IN2.hgl... OUT\n"
     "                         merge further plot files into IN1 as extra traces\n"
+    "  convert --to EXT [-d DIR] IN...\n"
+    "                         convert each IN into a file of its name with EXT,\n"
+    "                         in DIR or beside IN\n"
     "  settings               print every settings field as name=value\n"
     "                         (overrides applied; --save-settings stores them)\n"
     "\n"
@@ -86,6 +89,8 @@ void add_options(QCommandLineParser& parser) {
     parser.addOption({"settings", "Use FILE as the settings file.", "FILE"});
     parser.addOption({{"o", "output"}, "Capture into FILE.", "FILE"});
     parser.addOption({"merge", "Merge plots as extra traces."});
+    parser.addOption({"to", "Convert each input into a file of this extension.", "EXT"});
+    parser.addOption({{"d", "directory"}, "Write the converted files into DIR.", "DIR"});
     add_override_options(parser);
     add_capture_options(parser);
     parser.addPositionalArgument("command", "capture, convert or settings");
@@ -108,6 +113,25 @@ std::unique_ptr<QCoreApplication> make_application(int& argc, char** argv) {
     // Metafiles are rendered without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// convert --to EXT [-d DIR] IN...
+int convert_each(const CommandContext& context, const std::vector<std::filesystem::path>& inputs) {
+    const QCommandLineParser& parser = context.parser;
+    if (!parser.isSet("to")) return usage_error("-d DIR goes with --to EXT");
+    if (parser.isSet("merge")) return usage_error("--to and --merge do not go together");
+    if (inputs.empty()) return usage_error("convert --to EXT needs at least one input");
+    BatchOutput out;
+    std::string extension = parser.value("to").toStdString();
+    if (extension.starts_with('.')) extension.erase(0, 1);
+    if (extension.empty() || extension.find('/') != std::string::npos)
+        return usage_error("--to needs a file extension, such as png");
+    out.extension = "." + extension;
+    if (parser.isSet("directory")) {
+        out.dir = parser.value("directory").toStdString();
+        if (!std::filesystem::is_directory(*out.dir)) return usage_error(out.dir->string() + " is not a directory");
+    }
+    return run_convert_each(context, inputs, out);
 }
 
 }  // namespace
@@ -165,6 +189,7 @@ int run_cli(int argc, char** argv) {
         if (!parser.isSet("output")) return usage_error("capture needs -o FILE");
         return run_capture(context, parser.value("output").toStdString());
     }
+    if (command == "convert" && (parser.isSet("to") || parser.isSet("directory"))) return convert_each(context, files);
     if (command == "convert") {
         const bool merge = parser.isSet("merge");
         if (files.size() < 2 || (!merge && files.size() != 2))

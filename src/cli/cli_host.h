@@ -6,6 +6,7 @@
 #include "core/headless_host.h"
 
 #include <cstdint>
+#include <string>
 
 namespace quelix {
 
@@ -19,9 +20,14 @@ public:
     bool stop_requested() const override;
     bool run_failed() const override { return !messages.empty(); }
 
+    // Every line of every later message starts with "`name`: ", so that a
+    // run over many files says which one each message is about.
+    void name_messages_after(std::string name) { name_ = std::move(name); }
+
 private:
     void end_progress_line();
 
+    std::string name_;
     bool terminal_;
     bool progress_shown_ = false;
     int last_percent_ = -1;

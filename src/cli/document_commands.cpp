@@ -21,7 +21,10 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <optional>
+#include <set>
 #include <string_view>
+#include <system_error>
 
 namespace quelix {
 namespace {
@@ -194,37 +197,64 @@ bool open_trace(const CaptureOptions& options, std::shared_ptr<LinkTrace>& trace
     return trace != nullptr;
 }
 
-int convert_files(CliRun& run, const CommandContext& context, const std::vector<std::filesystem::path>& files) {
+// Loads every input; false after the first that gives no document or, when
+// merging, adds no trace: a further file that adds nothing is not dropped
+// silently.
+bool load_inputs(CliRun& run, std::span<const std::filesystem::path> inputs, DrawLoaded draw, bool merge) {
     ProgramState& state = run.state;
+    for (const std::filesystem::path& in : inputs) {
+        const int32_t before = state.document.length();
+        if (!load_into(state, run.host, in, draw)) return false;
+        if (merge && &in != &inputs.front() && state.document.length() == before) {
+            std::fprintf(stderr, "quelix-cli: no trace to merge in %s\n", in.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+enum class Converted { not_loaded, not_saved, saved };
+
+// Loads `inputs` (each further one merged as a trace with `merge`) and
+// writes `output`.
+Converted convert_into(CliRun& run, std::span<const std::filesystem::path> inputs,
+                       const std::filesystem::path& output, bool merge) {
+    ProgramState& state = run.state;
+    const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
+    state.settings.multiple_hpgl_traces = merge ? 1 : 0;
+    // One document is drawn only when the output is made from its drawing:
+    // a bitmap written as BMP, PNG or JPEG is converted from its own bytes.
+    const DrawLoaded draw = merge ? DrawLoaded::now : DrawLoaded::by_caller;
+    Converted result = Converted::not_loaded;
+    if (load_inputs(run, inputs, draw, merge)) {
+        const uint16_t code = save_code_for(output.string());
+        if (draw == DrawLoaded::by_caller && save_draws_document(state, code)) display_document(state);
+        result = save_document_to(state, output) != 0 ? Converted::saved : Converted::not_saved;
+    }
+    state.settings.multiple_hpgl_traces = multiple_traces;
+    return result;
+}
+
+int convert_files(CliRun& run, const CommandContext& context, const std::vector<std::filesystem::path>& files) {
     if (!run.override_error.empty()) return usage_error(run.override_error);
     const bool merge = context.parser.isSet("merge");
     const std::span<const std::filesystem::path> inputs(files.data(), files.size() - 1);
     if (merge)
         for (const std::filesystem::path& in : inputs)
             if (!loads_as_plot(in)) return usage_error("--merge takes plot files (.hgl): " + in.string());
-    if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
+    if (!run.save_settings_if_asked(run.state.settings)) return kExitFailed;
+    const Converted converted = convert_into(run, inputs, files.back(), merge);
+    if (converted == Converted::not_loaded) return kExitFailed;
+    if (!run.save_settings_if_asked(run.state.settings)) return kExitFailed;
+    return converted == Converted::saved ? kExitOk : kExitFailed;
+}
 
-    const uint16_t multiple_traces = state.settings.multiple_hpgl_traces;
-    state.settings.multiple_hpgl_traces = merge ? 1 : 0;
-    // One document is drawn only when the output is made from its drawing:
-    // a bitmap written as BMP, PNG or JPEG is converted from its own bytes.
-    const DrawLoaded draw = merge ? DrawLoaded::now : DrawLoaded::by_caller;
-    for (const std::filesystem::path& in : inputs) {
-        const int32_t before = state.document.length();
-        if (!load_into(state, run.host, in, draw)) return kExitFailed;
-        // A further file that adds nothing is no plot to merge: not dropped silently.
-        if (merge && &in != &inputs.front() && state.document.length() == before) {
-            std::fprintf(stderr, "quelix-cli: no trace to merge in %s\n", in.c_str());
-            return kExitFailed;
-        }
-    }
-    const uint16_t code = save_code_for(files.back().string());
-    if (draw == DrawLoaded::by_caller && save_draws_document(state, code)) display_document(state);
-    const int saved = save_document_to(state, files.back());
-
-    state.settings.multiple_hpgl_traces = multiple_traces;
-    if (!run.save_settings_if_asked(state.settings)) return kExitFailed;
-    return saved != 0 ? kExitOk : kExitFailed;
+// The output of one input of a batch: its name with `extension`, in `dir`
+// or beside it.
+std::filesystem::path batch_output(const std::filesystem::path& in, const BatchOutput& out) {
+    std::filesystem::path name = in.filename();
+    name.replace_extension(out.extension);
+    return (out.dir ? *out.dir : in.parent_path()) / name;
 }
 
 }  // namespace
@@ -253,6 +283,37 @@ int run_capture(const CommandContext& context, const std::string& output) {
 int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files) {
     CliRun run(context);
     return run_reporting(run, [&] { return convert_files(run, context, files); });
+}
+
+int run_convert_each(const CommandContext& context, const std::vector<std::filesystem::path>& inputs,
+                     const BatchOutput& out) {
+    int status = kExitOk;
+    std::set<std::filesystem::path> outputs;
+    std::optional<Settings> settings;  // as the last file that loaded left them
+    for (const std::filesystem::path& in : inputs) {
+        // Each file as a run of its own: nothing of one document reaches the next.
+        CliRun run(context);
+        if (!run.override_error.empty()) return usage_error(run.override_error);
+        run.host.name_messages_after(in.string());
+        const std::filesystem::path output = batch_output(in, out);
+        std::error_code error;
+        std::filesystem::path same = std::filesystem::weakly_canonical(output, error);
+        if (error) same = output;
+        const int converted = run_reporting(run, [&] {
+            // Two inputs of one name would make one file: the later one is refused.
+            if (!outputs.insert(same).second) {
+                report_failure(run.host, output.string() + " is made from an earlier file already");
+                return kExitFailed;
+            }
+            const Converted result = convert_into(run, std::span(&in, 1), output, false);
+            if (result != Converted::not_loaded) settings = run.state.settings;
+            return result == Converted::saved ? kExitOk : kExitFailed;
+        });
+        if (converted != kExitOk) status = kExitFailed;
+    }
+    if (settings && context.parser.isSet("save-settings") && !save_settings_saying_why(*settings, context.settings_path))
+        status = kExitFailed;
+    return status;
 }
 
 }  // namespace quelix

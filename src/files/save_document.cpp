@@ -50,7 +50,8 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
     // A captured document says in its PNG where and when it came from.
     const std::vector<PngText> texts =
         state.capture_origin ? png_texts(capture_metadata(*state.capture_origin)) : std::vector<PngText>{};
-    if (code == kSavePng && bmp_to_png(*image, texts, stop) != 0) return fail("Error creating the PNG file");
+    const PngContent content = shown_document_type(state) == kCapturePlot ? PngContent::plot : PngContent::picture;
+    if (code == kSavePng && bmp_to_png(*image, {content, texts, stop}) != 0) return fail("Error creating the PNG file");
     if (code == kSaveJpg &&
         (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality, stop) != 0)) {
         return fail("Error creating the JPG file");

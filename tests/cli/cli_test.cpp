@@ -1,5 +1,6 @@
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "cli/cli_host.h"
 #include "core/settings.h"
 
 #include "build_config.h"
@@ -24,6 +25,15 @@ TEST(CliTool, VersionHelpAndUsage) {
 
     EXPECT_EQ(run_process(QUELIX_CLI_PATH, {}).exit_code, 2);
     EXPECT_EQ(run_process(QUELIX_CLI_PATH, {"frobnicate"}).exit_code, 2);
+}
+
+// In a run over many files every line of a message names its file.
+TEST(CliHost, NamedMessagesHeadEveryLine) {
+    CliHost host;
+    host.show_message("Plain");
+    host.name_messages_after("a.hgl");
+    host.show_message("Link failed\nCheck the cable");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Plain", "a.hgl: Link failed\na.hgl: Check the cable\n"}));
 }
 
 TEST(CliTool, SettingsListsEveryField) {

@@ -32,6 +32,14 @@ protected:
         return runner.cli(args);
     }
 
+    // convert OPTIONS... NAMES...: the options as given, the names in the
+    // test's folder.
+    ProcessResult batch(std::vector<std::string> options, const std::vector<std::string>& names) const {
+        options.insert(options.begin(), "convert");
+        for (const std::string& n : names) options.push_back(runner.path(n));
+        return runner.cli(options);
+    }
+
     QImage image(const std::string& name) const {
         return QImage(QString::fromStdString(runner.path(name))).convertToFormat(QImage::Format_RGB32);
     }
@@ -197,6 +205,63 @@ TEST_F(CliConvert, SaveRefusalsAndUsage) {
     }
 }
 
+
+// convert --to: each input on its own, in one run; a failed file is named
+// and the others are still written.
+TEST_F(CliConvert, BatchConvertsEachFileOnItsOwn) {
+    capture({"shot.bmp", "plot.hgl", "data.dat"}, {"--scheme", "colour"});
+    write_file(runner.dir / "bad.png", {'n', 'o'});
+    std::filesystem::create_directory(runner.dir / "out");
+    const ProcessResult r =
+        batch({"--to", "png", "-d", runner.path("out")}, {"shot.bmp", "bad.png", "plot.hgl", "data.dat"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, runner.path("bad.png") + ": Corrupt PNG File\n" + runner.path("data.dat") +
+                         ": Error converting display\n");
+    // Each file as a conversion of its own would write it.
+    ASSERT_EQ(convert({"plot.hgl", "plot.png"}).exit_code, 0);
+    EXPECT_EQ(runner.bytes("out/plot.png"), runner.bytes("plot.png"));
+    ASSERT_EQ(convert({"shot.bmp", "shot.png"}).exit_code, 0);
+    EXPECT_EQ(runner.bytes("out/shot.png"), runner.bytes("shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "out" / "bad.png"));
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "out" / "data.png"));
+
+    // Without -d the file goes beside its input; the dot is optional.
+    const ProcessResult beside = batch({"--to", ".emf"}, {"plot.hgl"});
+    EXPECT_EQ(beside.exit_code, 0) << beside.err;
+    EXPECT_TRUE(std::filesystem::exists(runner.dir / "plot.emf"));
+}
+
+TEST_F(CliConvert, BatchKeepsTheFirstOfTwoInputsOfOneName) {
+    capture({"a.hgl", "b.hgl"});
+    for (const char* dir : {"one", "two", "out"}) std::filesystem::create_directory(runner.dir / dir);
+    std::filesystem::rename(runner.dir / "a.hgl", runner.dir / "one" / "x.hgl");
+    std::filesystem::rename(runner.dir / "b.hgl", runner.dir / "two" / "x.hgl");
+    const ProcessResult r = batch({"--to", "hgl", "-d", runner.path("out")}, {"one/x.hgl", "two/x.hgl"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, runner.path("two/x.hgl") + ": " + runner.path("out/x.hgl") + " is made from an earlier file already\n");
+    EXPECT_EQ(runner.bytes("out/x.hgl"), runner.bytes("one/x.hgl"));
+}
+
+TEST_F(CliConvert, BatchUsage) {
+    capture({"plot.hgl"});
+    struct Case {
+        std::vector<std::string> options, names;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--to", "png"}, {}, "convert --to EXT needs at least one input"},
+        {{"-d", runner.path(".")}, {"plot.hgl"}, "-d DIR goes with --to EXT"},
+        {{"--to", "png", "--merge"}, {"plot.hgl"}, "--to and --merge do not go together"},
+        {{"--to", ""}, {"plot.hgl"}, "--to needs a file extension, such as png"},
+        {{"--to", "png", "-d", runner.path("absent")}, {"plot.hgl"}, runner.path("absent") + " is not a directory"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = batch(c.options, c.names);
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_EQ(r.err, "quelix-cli: " + c.message + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "plot.png"));
+}
 
 // What a user keeps is never replaced by nothing: a save that cannot write
 // its format, or one with nothing to write, fails with exit 1 and leaves the

@@ -33,6 +33,7 @@ struct DisplayPictureTest : testing::Test {
         image.fill(Qt::white);
         QPainter painter(&image);
         PainterContext dc(painter);
+        dc.set_screen_lines(true);
         paint_display(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], dc);
         return image;
     }
