@@ -16,6 +16,7 @@
 #include "link/link_messages.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -127,7 +128,9 @@ int32_t capture(ProgramState& state, DrawLoaded draw) {
     if (result < 0) return kFailure;
 
     block.resize(static_cast<std::size_t>(result));
-    const auto started = std::chrono::system_clock::now();
+    state.pgr_header_text = std::move(header);
+    state.capture_origin = CaptureOrigin{identity_text(state.identity), started, settings.capture_type};
+    replace_document(state, std::move(block), draw);
     return result;
 }
 

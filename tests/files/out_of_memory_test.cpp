@@ -30,7 +30,6 @@ std::vector<uint8_t> encoded(std::vector<uint8_t> bitmap, int (*encode)(std::vec
 
 int to_png(std::vector<uint8_t>& bitmap) { return bmp_to_png(bitmap); }
 int to_jpeg(std::vector<uint8_t>& bitmap) { return bmp_to_jpeg(bitmap, 75); }
-int to_png(std::vector<uint8_t>& bitmap) { return bmp_to_png(bitmap); }
 
 // An RLE8 file a few kilobytes long that expands to about 4 MiB.
 std::vector<uint8_t> small_rle8() {

@@ -52,9 +52,6 @@ inline ServerStep stream_forever(std::string bytes, int pause_ms) {
     return {ServerStep::Kind::kStream, std::move(bytes), pause_ms};
 }
 
-// Nothing for a while.
-inline ServerStep pause_for(int ms) { return {ServerStep::Kind::kPause, {}, ms}; }
-
 // Pieces sent one after the other, each landing in its own receive.
 inline std::vector<ServerStep> pieces(const std::vector<std::string>& parts) {
     std::vector<ServerStep> steps;
@@ -140,9 +137,6 @@ private:
             return true;
         case ServerStep::Kind::kDrain:
             wait_drained(fd);
-            return true;
-        case ServerStep::Kind::kPause:
-            std::this_thread::sleep_for(std::chrono::milliseconds(step.pause_ms));
             return true;
         case ServerStep::Kind::kReadLine:
             return receive_line(fd);
