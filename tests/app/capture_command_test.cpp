@@ -168,7 +168,9 @@ TEST(CaptureCommand, EscapeAndCloseDuringAStalledCaptureAbortAndKeepTheDocument)
         host.on_pump = test::guarded_pump(window.state().link.abort_request, [&] {
             // Let the wait run a few passes, then ask to stop.
             if (!window.state().link.link_wait || ++waits < 3) return;
-            if (waits == 3) EXPECT_EQ(client->grab().toImage(), before);
+            if (waits == 3) {
+                EXPECT_EQ(client->grab().toImage(), before);
+            }
             if (by_close) {
                 EXPECT_FALSE(window.close());
             } else {

@@ -180,7 +180,7 @@ TEST_F(CliConvert, BadInputsGiveTheLoadMessages) {
     // A directory, a FIFO or a device holds no document, though it is there.
     std::filesystem::create_directory(runner.dir / "folder.hgl");
     ASSERT_EQ(::mkfifo((runner.dir / "pipe.hgl").c_str(), 0600), 0);
-    for (const std::string in : {runner.path("folder.hgl"), runner.path("pipe.hgl"), std::string("/dev/null")}) {
+    for (const std::string& in : {runner.path("folder.hgl"), runner.path("pipe.hgl"), std::string("/dev/null")}) {
         const ProcessResult r = runner.cli({"convert", in, runner.path("out.hgl")});
         EXPECT_EQ(r.exit_code, 1) << in;
         EXPECT_EQ(r.err, "File " + in + " is not a regular file\n");

@@ -37,6 +37,8 @@ QImage paint(const DisplayView& view, bool fit, bool screen_lines) {
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterContext dc(painter);
+    // As the window paints, but for the lines compared.
+    dc.set_shrink_smoothly(true);
     dc.set_screen_lines(screen_lines);
     paint_display(view, fit, kBlack, dc);
     return image;

@@ -87,7 +87,7 @@ TEST_F(OwnOutput, PngFilesDecodeToTheSamePixels) {
             SCOPED_TRACE(std::to_string(bits) + (content == PngContent::plot ? " bits, plot" : " bits"));
             const Bytes image = bits == 24 ? mixed_colour(97, 40) : screen_like(bits, 33);
             Bytes png = image;
-            ASSERT_EQ(bmp_to_png(png, {.content = content}), 0);
+            ASSERT_EQ(bmp_to_png(png, {.content = content, .texts = {}, .stop = {}}), 0);
             expect_same_picture("plain", png, ".png", image);
             expect_same_picture("magick", png, ".png", image);
         }

@@ -166,7 +166,7 @@ TEST(BmpToPng, TextsGoBeforeTheImageDataAndChangeNothingElse) {
     Bytes plain = image, with_texts = image;
     ASSERT_EQ(bmp_to_png(plain), 0);
     const std::vector<PngText> texts{{"Source", "5862A, 348320, V2.13"}, {"Software", "Quelix 1.0.0"}};
-    ASSERT_EQ(bmp_to_png(with_texts, {.texts = texts}), 0);
+    ASSERT_EQ(bmp_to_png(with_texts, {.content = PngContent::picture, .texts = texts, .stop = {}}), 0);
     EXPECT_EQ(chunks_of(plain), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
     EXPECT_EQ(chunks_of(with_texts),
               (std::vector<std::string>{"IHDR", "PLTE", std::string("tEXtSource\0" "5862A, 348320, V2.13", 31),
@@ -195,7 +195,9 @@ TEST(BmpToPng, AStopEndsTheEncodingAndLeavesTheBitmap) {
         make_bitmap(9, 20, 24, 0, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 40 + y); });
     Bytes bytes = image;
     int rows = 0;
-    EXPECT_EQ(bmp_to_png(bytes, {.stop = [&rows] { return ++rows > 5; }}), 1);
+    const PngWriteOptions stop_after_five{
+        .content = PngContent::picture, .texts = {}, .stop = [&rows] { return ++rows > 5; }};
+    EXPECT_EQ(bmp_to_png(bytes, stop_after_five), 1);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(bytes, image);
 }
