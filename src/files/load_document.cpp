@@ -7,6 +7,7 @@
 #include "program/program_state.h"
 #include "core/whole_file.h"
 #include "core/file_names.h"
+#include "files/content_type.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
 #include "image/jpeg_codec.h"
@@ -84,7 +85,7 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
 int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
                          std::span<const uint8_t> plot_aside, DrawLoaded draw) {
     try {
-        if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
+        if (const std::optional<uint16_t> type = loaded_file_type(name, bytes)) state.settings.capture_type = *type;
         if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
         if (!bytes.empty() && state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
             std::optional<std::vector<uint8_t>> merged =

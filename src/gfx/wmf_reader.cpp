@@ -17,10 +17,8 @@ namespace {
 // false when the header or a record's framing is broken, or `visit` says so.
 template <typename Visit>
 bool walk(std::span<const uint8_t> data, Visit&& visit) {
+    if (!starts_with_wmf_header(data)) return false;
     const ByteCursor file(data);
-    if (!file.holds(0, kHeaderBytes)) return false;
-    const uint16_t type = file.u16_at(kHeaderTypeAt), header_words = file.u16_at(kHeaderWordsAt);
-    if ((type != kMemoryMetafile && type != kDiskMetafile) || header_words != kHeaderWords) return false;
     std::size_t offset = kHeaderBytes;
     for (uint32_t count = 0; offset < data.size(); ++count) {
         if (count >= kMaxWmfRecords || !file.holds(offset, kRecordHeaderBytes)) return false;
@@ -257,6 +255,14 @@ bool check_record(const RuleTable& rules, const Record& r) {
 std::span<const RecordRule> state_record_rules() { return kStateRules; }
 
 }  // namespace wmf
+
+bool starts_with_wmf_header(std::span<const uint8_t> data) {
+    const ByteCursor file(data);
+    if (!file.holds(0, wmf::kHeaderBytes)) return false;
+    const uint16_t type = file.u16_at(wmf::kHeaderTypeAt);
+    return (type == wmf::kMemoryMetafile || type == wmf::kDiskMetafile) &&
+           file.u16_at(wmf::kHeaderWordsAt) == wmf::kHeaderWords;
+}
 
 WmfStatus check_wmf(std::span<const uint8_t> records) {
     const wmf::RuleTable rules;

@@ -21,6 +21,10 @@ inline constexpr std::size_t kMaxWmfObjects = 0x10000;
 
 enum class WmfStatus { ok, malformed };
 
+// Whether the data begin with a metafile header (META_HEADER, [MS-WMF]
+// 2.3.2.2): type 1 or 2, 9 words.
+bool starts_with_wmf_header(std::span<const uint8_t> data);
+
 // The metafile header (META_HEADER) and the framing of every record, and
 // the fields of the records we draw.
 WmfStatus check_wmf(std::span<const uint8_t> records);
