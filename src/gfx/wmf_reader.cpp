@@ -264,6 +264,20 @@ bool starts_with_wmf_header(std::span<const uint8_t> data) {
            file.u16_at(wmf::kHeaderWordsAt) == wmf::kHeaderWords;
 }
 
+std::optional<Rect> wmf_window(std::span<const uint8_t> records) {
+    Point origin{};
+    std::optional<Size> extent;
+    wmf::walk(records, [&](const wmf::Record& r) {
+        if (r.function == wmf::kSetWindowOrg && r.words() >= 2) origin = r.point(wmf::kValue);
+        if (r.function == wmf::kSetWindowExt && r.words() >= 2 && r.s(wmf::kValue) != 0 && r.s(wmf::kValue + 1) != 0)
+            extent = Size{r.s(wmf::kValue + 1), r.s(wmf::kValue)};
+        return !extent;
+    });
+    if (!extent) return std::nullopt;
+    const int32_t x2 = origin.x + extent->width, y2 = origin.y + extent->height;
+    return Rect{std::min(origin.x, x2), std::min(origin.y, y2), std::max(origin.x, x2), std::max(origin.y, y2)};
+}
+
 WmfStatus check_wmf(std::span<const uint8_t> records) {
     const wmf::RuleTable rules;
     return wmf::walk(records, [&](const wmf::Record& r) { return wmf::check_record(rules, r); }) ? WmfStatus::ok

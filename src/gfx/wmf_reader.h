@@ -29,6 +29,11 @@ bool starts_with_wmf_header(std::span<const uint8_t> data);
 // the fields of the records we draw.
 WmfStatus check_wmf(std::span<const uint8_t> records);
 
+// The picture's box in a metafile without a placeable header: its first
+// window extent, from the window origin set before it (0, 0 when none), with
+// left above right and top above bottom; nothing when no extent is set.
+std::optional<Rect> wmf_window(std::span<const uint8_t> records);
+
 // Replays the records onto `dc` in the metafile's own logical units; the
 // window starts as `window` (origin and extent), which the records may
 // change. Refuses a malformed file without drawing.

@@ -5,6 +5,7 @@
 #include "display/logo.h"
 #include "display/metafile_load.h"
 #include "display/pgr_page.h"
+#include "gfx/wmf_reader.h"
 #include "image/bmp_reader.h"
 #include "image/dib.h"
 #include "image/pgr_file.h"
@@ -60,8 +61,10 @@ bool load_pgr_page(ProgramState& state, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+// With or without the placeable header; the window or the drawing gives a
+// file without it its size when it is shown.
 bool load_wmf(ProgramState& state, std::vector<uint8_t>& bytes) {
-    if (is_placeable_wmf(state.display, bytes) != 0) return true;
+    if (is_placeable_wmf(state.display, bytes) != 0 || starts_with_wmf_header(bytes)) return true;
     report_failure(state.host, "Not a Placeable Meta File");
     return false;
 }

@@ -124,6 +124,49 @@ TEST(MetafileLoadTest, ShowsWindowsMetafileWithItsBoxOrigin) {
     EXPECT_EQ(state.display.metafile, shown);
 }
 
+// Without the placeable header a Windows metafile takes its size from the
+// window its records set, or, setting none, from the bounds of its drawing;
+// it is shown like any other.
+TEST(MetafileLoadTest, WindowsMetafileWithoutPlaceableHeader) {
+    const auto u = [](int v) { return static_cast<uint16_t>(v); };
+    const auto red_rectangle = [&](test::WmfBuilder& wmf, int left, int top, int right, int bottom) {
+        wmf.add(wmf::kCreateBrushIndirect, {0, 0x00FF, 0, 0})
+            .add(wmf::kSelectObject, {0})
+            .add(wmf::kCreatePenIndirect, {5, 0, 0, 0, 0})  // PS_NULL
+            .add(wmf::kSelectObject, {1})
+            .add(wmf::kRectangle, {u(bottom), u(right), u(top), u(left)});
+    };
+    struct Case {
+        const char* what;
+        bool window;
+        int32_t frame_width, frame_height;
+    } const cases[] = {{"window", true, 400, 200}, {"drawing", false, 100, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WmfBuilder wmf;
+        if (c.window) wmf.add(wmf::kSetWindowOrg, {u(-100), u(-300)}).add(wmf::kSetWindowExt, {200, 400});
+        red_rectangle(wmf, -300, -100, -200, -50);
+        const std::vector<uint8_t> file = wmf.finish();
+        DisplayView view;
+        show_metafile_document(view, file, kDocumentWmf);
+        ASSERT_FALSE(view.metafile.empty());
+        EXPECT_NEAR(view.frame_width, c.frame_width, 1);
+        EXPECT_NEAR(view.frame_height, c.frame_height, 1);
+        const QImage image = test::render_emf(view.metafile, view.frame_width, view.frame_height);
+        if (c.window) {
+            // The rectangle in the window's top left quarter.
+            EXPECT_EQ(image.pixel(50, 25), 0xFFFF0000u);
+            EXPECT_EQ(image.pixel(150, 75), 0xFFFFFFFFu);
+        } else {
+            EXPECT_EQ(image.pixel(view.frame_width / 2, view.frame_height / 2), 0xFFFF0000u);
+        }
+    }
+    // Nothing drawn and no window: no picture.
+    DisplayView view;
+    show_metafile_document(view, test::WmfBuilder().finish(), kDocumentWmf);
+    EXPECT_TRUE(view.metafile.empty());
+}
+
 // A picture of 10 x 10 pixels drawn 1000 pixels wide: a rectangle to 5.55
 // of its pixels ends at 555, not at 600 (its coordinates are not rounded to
 // whole pixels of the picture first), in the window and in saved bitmaps.
