@@ -82,6 +82,7 @@ void play_restore_dc(Player& p, const RecordView& r) {
 void play_bk_colour(Player& p, const RecordView& r) {
     p.state_.bk_colour = colour_from_ref(r.u32(kValue));
     p.dc_.set_bk_colour(p.state_.bk_colour);
+    p.refresh_mono_brush();
 }
 
 // --- Clipping, kept as a region on the target; rectangles stay rectangles
@@ -260,29 +261,22 @@ bool check_pattern_brush(const RecordView& r, const EmfHeader& h) {
     return valid_index(r.u32(kObjectIndex), h) && r.holds_bitmap(kBrushBitmap);
 }
 
-// A one-bit bitmap's header with the colour table a monochrome brush
-// paints in: 0 bits in the text colour, 1 bits in the background colour.
-// `header` is the info header read from `info`, cut to it.
-std::vector<uint8_t> mono_brush_info(std::span<const uint8_t> info, const DibInfoHeader& header,
-                                     const PlayState& state) {
-    constexpr uint32_t kTwoColours = 2;
-    const std::span<const uint8_t> kept = info.first(std::min<std::size_t>(header.size, info.size()));
-    std::vector<uint8_t> out(kept.begin(), kept.end());
-    put_le32(out.data() + dib_field::kSize, static_cast<uint32_t>(kept.size()));
-    put_le32(out.data() + dib_field::kClrUsed, kTwoColours);
-    for (const Colour c : {state.text_colour, state.bk_colour}) out.insert(out.end(), {c.b, c.g, c.r, 0});
-    return out;
-}
-
 void play_pattern_brush(Player& p, const RecordView& r) {
     const std::span<const uint8_t> info = r.bitmap_info(kBrushBitmap), bits = r.bitmap_bits(kBrushBitmap);
     constexpr uint16_t kOneBit = 1;
     const std::optional<DibInfoHeader> header =
         r.type == kCreateMonoBrush ? read_dib_info_header(info, kMonoBrushHeaderRule) : std::nullopt;
-    const bool mono = header && header->bit_count == kOneBit;
-    const ObjectId id = mono ? p.dc_.create_pattern_brush(mono_brush_info(info, *header, p.state_), bits)
-                             : p.dc_.create_pattern_brush(info, bits);
-    p.replace_object(r.u32(kObjectIndex), id, ObjectKind::brush);
+    if (!header || header->bit_count != kOneBit) {
+        p.replace_object(r.u32(kObjectIndex), p.dc_.create_pattern_brush(info, bits), ObjectKind::brush);
+        return;
+    }
+    const std::span<const uint8_t> kept = info.first(std::min<std::size_t>(header->size, info.size()));
+    Player::MonoPattern mono{{kept.begin(), kept.end()}, {bits.begin(), bits.end()}, p.state_.text_colour,
+                             p.state_.bk_colour};
+    const ObjectId id = p.dc_.create_pattern_brush(mono_brush_info(mono.info, mono.text, mono.bk), bits);
+    const uint32_t index = r.u32(kObjectIndex);
+    p.replace_object(index, id, ObjectKind::brush);
+    p.objects_[index].mono = std::move(mono);
 }
 
 void play_font(Player& p, const RecordView& r) {
