@@ -29,6 +29,7 @@ void DrawContext::poly_polygon(std::span<const Point> points, std::span<const ui
 }
 
 void DrawContext::set_poly_fill_mode(PolyFillMode) {}
+void DrawContext::set_rop2(uint32_t) {}
 
 ObjectId DrawContext::create_hatch_brush(HatchStyle, Colour colour) { return create_brush(colour); }
 

@@ -63,6 +63,9 @@ public:
     // brush by the fill mode and outlined with the pen.
     virtual void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts);
     virtual void set_poly_fill_mode(PolyFillMode mode);
+    // How pens and brushes combine with what is drawn already (kRop2...);
+    // bitmaps and text are not affected.
+    virtual void set_rop2(uint32_t mode);
 
     virtual ObjectId create_hatch_brush(HatchStyle style, Colour colour);
     // A brush tiled from a device-independent bitmap (header and colour

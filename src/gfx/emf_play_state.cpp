@@ -166,6 +166,7 @@ void Player::apply_state() {
     dc_.set_bk_mode(state_.bk_mode);
     dc_.set_text_align(state_.text_align);
     dc_.set_poly_fill_mode(state_.fill_mode);
+    dc_.set_rop2(state_.rop2);
     dc_.set_stretch_mode(state_.stretch_mode);
     apply_clip();
     dc_.move_to(to_point(map_f(state_.position)));

@@ -79,6 +79,7 @@ struct PlayState {
     BkMode bk_mode = BkMode::opaque;
     uint32_t text_align = 0;
     PolyFillMode fill_mode = PolyFillMode::alternate;
+    uint32_t rop2 = kRop2CopyPen;
     StretchMode stretch_mode = StretchMode::black_on_white;
     bool clockwise = false;  // arc direction
     ClipRegion clip;  // in target units

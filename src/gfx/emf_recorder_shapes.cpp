@@ -116,6 +116,8 @@ ObjectId EmfRecorder::create_font(const FontSpec& font) {
 
 void EmfRecorder::set_bk_colour(Colour colour) { add_record(emf::kSetBkColor, {colour_ref(colour)}); }
 
+void EmfRecorder::set_rop2(uint32_t mode) { add_record(emf::kSetROP2, {mode}); }
+
 void EmfRecorder::text_out(const TextRun& run) {
     const auto chars = static_cast<uint32_t>(run.text.size());
     const uint32_t string_bytes = (chars * 2 + 3) & ~3u;

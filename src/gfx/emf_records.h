@@ -25,6 +25,7 @@ enum RecordType : uint32_t {
     kSetMapMode = 17,
     kSetBkMode = 18,
     kSetPolyFillMode = 19,
+    kSetROP2 = 20,
     kSetStretchBltMode = 21,
     kSetTextAlign = 22,
     kSetTextColor = 24,

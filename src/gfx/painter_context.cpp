@@ -136,9 +136,10 @@ void PainterContext::flush() {
             drawn_polylines_.clear();
             drawn_pen_ = pen;
         }
-        if (drawn_polylines_.insert(polyline_).second) {
+        // Only a copying pen leaves a line drawn twice as it was once.
+        if (rop2_ != kRop2CopyPen || drawn_polylines_.insert(polyline_).second) {
             painter_.setPen(pen);
-            painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
+            draw_with_rop2([&] { painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size())); });
         }
     }
     polyline_.clear();
@@ -238,7 +239,8 @@ void PainterContext::arc(const Rect& box, Point start, Point end) {
     if (span <= 0) span += 360.0;  // counter-clockwise; equal rays make a full ellipse
     painter_.setPen(device_pen());
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawArc(r, static_cast<int>(std::lround(from * 16)), static_cast<int>(std::lround(span * 16)));
+    draw_with_rop2(
+        [&] { painter_.drawArc(r, static_cast<int>(std::lround(from * 16)), static_cast<int>(std::lround(span * 16))); });
 }
 
 void PainterContext::ellipse(const Rect& box) {
@@ -246,10 +248,12 @@ void PainterContext::ellipse(const Rect& box) {
     const QRect r = device_rect(box);
     QPainterPath path;
     path.addEllipse(QRectF(r));
-    fill_hatch_background(path);
     painter_.setPen(device_pen());
     painter_.setBrush(brush_);
-    painter_.drawEllipse(r);
+    draw_with_rop2([&] {
+        fill_hatch_background(path);
+        painter_.drawEllipse(r);
+    });
 }
 
 void PainterContext::set_pixel(Point p, Colour colour) {

@@ -50,6 +50,7 @@ public:
     void polyline(std::span<const Point> points) override;
     void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) override;
     void set_poly_fill_mode(PolyFillMode mode) override { fill_mode_ = mode; }
+    void set_rop2(uint32_t mode) override;
     ObjectId create_hatch_brush(HatchStyle style, Colour colour) override;
     ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) override;
     ObjectId create_font(const FontSpec& font) override;
@@ -100,6 +101,7 @@ private:
         BkMode bk_mode;
         uint32_t text_align;
         PolyFillMode fill_mode;
+        uint32_t rop2;
         StretchMode stretch_mode;
         Point position;
     };
@@ -119,6 +121,17 @@ private:
     void update_mapping();
     // The raster operation as a composition mode, where the device has them.
     QPainter::CompositionMode composition_for(uint32_t rop) const;
+    // Runs `draw` (lines and shapes of the pen and brush) through the binary
+    // raster operation; R2_NOP draws nothing.
+    template <typename Draw>
+    void draw_with_rop2(Draw&& draw) {
+        if (rop2_ == kRop2Nop) return;
+        const QPainter::CompositionMode mode = rop2_composition();
+        if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(mode);
+        draw();
+        if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    QPainter::CompositionMode rop2_composition() const;
 
     QPainter& painter_;
     Mapping mapping_;
@@ -137,6 +150,7 @@ private:
     BkMode bk_mode_ = BkMode::opaque;
     uint32_t text_align_ = kTextAlignLeftTop;
     PolyFillMode fill_mode_ = PolyFillMode::alternate;
+    uint32_t rop2_ = kRop2CopyPen;
     double thinnest_line_ = 0;  // 0: one device pixel, cosmetic
     // The painter's clip when we got it: a metafile's clip lies inside it.
     std::optional<QPainterPath> base_clip_;

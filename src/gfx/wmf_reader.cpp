@@ -51,6 +51,11 @@ void play_poly_fill_mode(Player& p, const Record& r) {
     if (mode == 1 || mode == 2) p.dc_.set_poly_fill_mode(static_cast<PolyFillMode>(mode));
 }
 
+void play_rop2(Player& p, const Record& r) {
+    const uint16_t mode = r.w(kValue);
+    if (mode >= kRop2Black && mode <= kRop2White) p.dc_.set_rop2(mode);
+}
+
 void play_stretch_mode(Player& p, const Record& r) {
     const uint16_t mode = r.w(kValue);
     if (mode >= 1 && mode <= 4) p.dc_.set_stretch_mode(static_cast<StretchMode>(mode));
@@ -200,6 +205,7 @@ void play_other_object(Player& p, const Record&) { p.add_object(Player::Kind::ot
 constexpr std::array kStateRules{
     RecordRule{kSetBkMode, 1, nullptr, play_bk_mode},
     RecordRule{kSetPolyFillMode, 1, nullptr, play_poly_fill_mode},
+    RecordRule{kSetRop2, 1, nullptr, play_rop2},
     RecordRule{kSetStretchBltMode, 1, nullptr, play_stretch_mode},
     RecordRule{kSetTextAlign, 1, nullptr, play_text_align},
     RecordRule{kSetTextColor, 2, nullptr, play_text_colour},

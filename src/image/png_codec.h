@@ -22,6 +22,11 @@ namespace quelix {
 // not a PNG, are corrupt, or describe more than kMaxBitmapPixels pixels.
 int png_to_bmp(std::vector<uint8_t>& bytes);
 
+// As png_to_bmp for a PNG inside another file (the bitmap of a metafile
+// record): it is taken once its rows are read, as other readers take it,
+// whatever chunks come after them.
+int embedded_png_to_bmp(std::vector<uint8_t>& bytes);
+
 // Replaces a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) by
 // PNG bytes. Returns 0, or 1 when the bitmap cannot be written as PNG.
 int bmp_to_png(std::vector<uint8_t>& image);
