@@ -31,6 +31,9 @@ public:
     // A block reply is arriving: `received` of its `announced` data bytes
     // are in. Only the command-line tool shows it.
     virtual void block_progress(uint64_t /*received*/, uint64_t /*announced*/) {}
+    // A remark that needs no answer and fails nothing: the desktop shows it
+    // in the status line, the command-line tool on stderr.
+    virtual void show_notice(std::string_view /*text*/) {}
 
     // Plain text onto the clipboard; false when the clipboard cannot be had.
     virtual bool set_clipboard_text(std::string_view text) = 0;

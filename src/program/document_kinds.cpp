@@ -5,6 +5,7 @@
 #include "display/logo.h"
 #include "display/metafile_load.h"
 #include "display/pgr_page.h"
+#include "gfx/emf_player.h"
 #include "gfx/wmf_reader.h"
 #include "image/bmp_reader.h"
 #include "image/dib.h"
@@ -53,6 +54,9 @@ bool load_bitmap(ProgramState& state, std::vector<uint8_t>& bytes) {
     return true;
 }
 
+constexpr std::string_view kEmfPlusOnlyNotice =
+    "The picture is drawn in EMF+ records only, which are not shown: it stays blank";
+
 bool load_pgr_page(ProgramState& state, std::vector<uint8_t>& bytes) {
     // The trailer is read before the bitmap takes the file's storage.
     std::string header = split_pgr_header(bytes, parse_dib(bytes).file_size);
@@ -70,7 +74,10 @@ bool load_wmf(ProgramState& state, std::vector<uint8_t>& bytes) {
 }
 
 bool load_emf(ProgramState& state, std::vector<uint8_t>& bytes) {
-    if (is_emf(bytes) != 0) return true;
+    if (is_emf(bytes) != 0) {
+        if (emf_plus_only(bytes)) state.host.show_notice(kEmfPlusOnlyNotice);
+        return true;
+    }
     report_failure(state.host, "Not an Enhanced Meta File");
     return false;
 }

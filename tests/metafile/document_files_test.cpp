@@ -13,6 +13,8 @@
 #include "image/dib.h"
 #include "display/display_metafile.h"
 #include "support/temp_dir.h"
+#include "gfx/emf_records.h"
+#include "metafile_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,26 @@ TEST_F(DocumentFilesTest, TextDocumentAsMetafile) {
     write_file(dir / "keep.wmf", {'k', 'e', 'e', 'p'});
     EXPECT_EQ(save_document_to(state, dir / "keep.wmf"), 0);
     EXPECT_EQ(read_file(dir / "keep.wmf"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+// A file drawn in EMF+ records only loads, blank, and says so once; one
+// with GDI records beside them says nothing.
+TEST_F(DocumentFilesTest, EmfPlusOnlyFileSaysItStaysBlank) {
+    const auto file = [](bool with_gdi) {
+        test::EmfBuilder emf(100, 100);
+        emf.add(emf::kComment, {16, 0x2B464D45, 0x00014001, 16, 4});  // an EMF+ header record
+        if (with_gdi) emf.add(emf::kRectangle, {10, 10, 90, 90});
+        return emf.finish();
+    };
+    test::write_file(dir / "plus.emf", file(false));
+    test::write_file(dir / "dual.emf", file(true));
+    EXPECT_GT(load(dir / "plus.emf"), 0);
+    EXPECT_EQ(host.notices, std::vector<std::string>{
+                                "The picture is drawn in EMF+ records only, which are not shown: it stays blank"});
+    EXPECT_TRUE(host.messages.empty());
+    host.notices.clear();
+    EXPECT_GT(load(dir / "dual.emf"), 0);
+    EXPECT_TRUE(host.notices.empty());
 }
 
 TEST_F(DocumentFilesTest, RefusedMetafilesLeaveNoDocument) {
