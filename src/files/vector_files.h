@@ -1,9 +1,10 @@
 // SVG and PDF files of the display metafile: the same records that the
 // window and the bitmaps show, played through Qt's SVG generator and PDF
 // writer. Lines, shapes and arcs stay vector paths, one-pixel lines one
-// pixel of the view wide; bitmaps and the bitmap font's labels become
-// embedded images. One page, 7.5 inches wide (as a placeable WMF of the
-// picture says), as high as the frame's proportions.
+// pixel of the view wide; bitmaps become embedded images, the bitmap font's
+// labels shapes (PDF) or one-bit images (SVG), each with its words as text
+// without ink. One page, 7.5 inches wide (as a placeable WMF of the picture
+// says), as high as the frame's proportions.
 #pragma once
 
 #include <cstdint>

@@ -67,6 +67,10 @@ void DeferredClipContext::poly_polygon(std::span<const Point> points, std::span<
     sync();
     target_.poly_polygon(points, counts);
 }
+void DeferredClipContext::label_text(const Rect& box, std::string_view text, bool vertical) {
+    sync();
+    target_.label_text(box, text, vertical);
+}
 void DeferredClipContext::text_out(const TextRun& run) {
     sync();
     target_.text_out(run);

@@ -49,6 +49,7 @@ public:
     ObjectId create_font(const FontSpec& font) override;
     void set_bk_colour(Colour colour) override;
     void text_out(const TextRun& run) override;
+    void label_text(const Rect& box, std::string_view text, bool vertical) override;
     void pat_blt(const Rect& rect, uint32_t rop) override;
     void alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info, std::span<const uint8_t> bits,
                    uint8_t constant_alpha, bool source_alpha) override;

@@ -41,6 +41,7 @@ ObjectId DrawContext::create_pattern_brush(std::span<const uint8_t>, std::span<c
 ObjectId DrawContext::create_font(const FontSpec&) { return 0; }
 void DrawContext::set_bk_colour(Colour) {}
 void DrawContext::text_out(const TextRun&) {}
+void DrawContext::label_text(const Rect&, std::string_view, bool) {}
 
 void DrawContext::pat_blt(const Rect& rect, uint32_t rop) {
     if (rop == kRopPatCopy) fill_rect(rect);

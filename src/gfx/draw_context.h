@@ -75,6 +75,10 @@ public:
     virtual ObjectId create_font(const FontSpec& font);
     virtual void set_bk_colour(Colour colour);
     virtual void text_out(const TextRun& run);
+    // The words of a text just drawn as a picture (the bitmap font's
+    // labels) and the box it covers (logical units), for contexts that keep
+    // text without ink so that it can be searched and copied.
+    virtual void label_text(const Rect& box, std::string_view text, bool vertical);
 
     // PatBlt with a raster operation of the brush and the destination only.
     virtual void pat_blt(const Rect& rect, uint32_t rop);

@@ -36,7 +36,7 @@ constexpr uint32_t kExtPenStyleCount = 48, kExtPenStyleEntries = 52;
 constexpr uint32_t kFontHeight = 12, kFontWidth = 16, kFontEscapement = 20, kFontWeight = 28, kFontItalic = 32;
 constexpr uint32_t kFontUnderline = 33, kFontStrikeOut = 34, kFontCharset = 35, kFontFace = 40;
 // EMR_COMMENT: the data's size, then the data, opening with an identifier.
-constexpr uint32_t kCommentSize = 8, kCommentData = 12, kEmfPlusRecords = 16;
+constexpr uint32_t kEmfPlusRecords = 16;
 
 Xform xform_at(const RecordView& r, std::size_t offset) {
     return {r.f32(offset), r.f32(offset + 4), r.f32(offset + 8), r.f32(offset + 12), r.f32(offset + 16),
@@ -300,7 +300,6 @@ void play_font(Player& p, const RecordView& r) {
 // --- Comments: EMF+ records ride in them; we draw the GDI records beside
 // them, but a damaged EMF+ stream marks a damaged file. ---
 
-constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
 constexpr uint32_t kEmfPlusRecordHeader = 12;
 constexpr uint32_t kEmfPlusRecordSize = 4, kEmfPlusDataSize = 8;
 constexpr uint16_t kEmfPlusFirstType = 0x4001, kEmfPlusLastType = 0x403A;
@@ -323,7 +322,14 @@ bool check_comment(const RecordView& r, const EmfHeader&) {
     return true;
 }
 
-void play_comment(Player&, const RecordView&) {}
+void play_comment(Player& p, const RecordView& r) {
+    const uint64_t size = r.u32(kCommentSize);
+    if (size < kLabelTextChars - kCommentData || r.u32(kCommentData) != kLabelTextIdentifier) return;
+    const std::span<const uint8_t> text = r.bytes.bytes_at(kLabelTextChars, size - (kLabelTextChars - kCommentData));
+    p.dc_.label_text(p.map(r.rect(kLabelTextBox)),
+                     std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                     r.u32(kLabelTextVertical) != 0);
+}
 
 constexpr std::array kStateRules{
     RecordRule{kSetWorldTransform, 32, nullptr, play_set_world_transform},

@@ -293,14 +293,10 @@ EmfStatus check_emf(std::span<const uint8_t> bytes) {
 bool emf_plus_only(std::span<const uint8_t> bytes) {
     const std::optional<EmfHeader> header = read_emf_header(bytes);
     if (!header) return false;
-    // EMR_COMMENT: its data size, then the identifier of EMF+ records
-    // ([MS-EMF] 2.3.3.4).
-    constexpr uint64_t kCommentIdentifier = 12;
-    constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
     bool emf_plus = false;
     const bool only_comments = emf::walk_records(bytes, *header, [&](const emf::RecordView& r) {
         if (r.type != emf::kComment) return false;
-        emf_plus = emf_plus || r.u32(kCommentIdentifier) == kEmfPlusIdentifier;
+        emf_plus = emf_plus || r.u32(emf::kCommentData) == emf::kEmfPlusIdentifier;
         return true;
     });
     return only_comments && emf_plus;

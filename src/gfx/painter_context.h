@@ -56,6 +56,8 @@ public:
     ObjectId create_font(const FontSpec& font) override;
     void set_bk_colour(Colour colour) override { bk_colour_ = colour; }
     void text_out(const TextRun& run) override;
+    // In SVG and PDF files only: the text without ink over its picture.
+    void label_text(const Rect& box, std::string_view text, bool vertical) override;
     void pat_blt(const Rect& rect, uint32_t rop) override;
     void alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info, std::span<const uint8_t> bits,
                    uint8_t constant_alpha, bool source_alpha) override;
@@ -118,6 +120,15 @@ private:
     // Draws an image into the destination box with GDI's shrinking rules
     // and the composition mode of the raster operation.
     void draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop);
+    // The part of the image the source box (clipped to the image) covers;
+    // false when it covers none.
+    static bool crop_to_source(QImage& image, const Box& source, bool bottom_up);
+    // A two-colour image as its background (colour 1) filling the
+    // destination and its ink (colour 0) as rectangles over it.
+    void draw_two_colour_shapes(const Box& dest, const Box& source, QImage image, bool bottom_up, QRgb ink,
+                                QRgb background);
+    bool raster_device() const;
+    bool pdf_device() const;
     void update_mapping();
     // The raster operation as a composition mode, where the device has them.
     QPainter::CompositionMode composition_for(uint32_t rop) const;

@@ -98,10 +98,45 @@ QGlyphRun placed_glyphs(const QRawFont& raw_font, const QFont& font, const QList
 
 }  // namespace
 
+bool PainterContext::raster_device() const {
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Raster;
+}
+
+void PainterContext::label_text(const Rect& box, std::string_view text, bool vertical) {
+    // As text_out: no fonts without a GUI application.
+    if (raster_device() || text.empty() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    flush_before_other_drawing();
+    const QRectF r = QRectF(device_f({box.left, box.top}), device_f({box.right, box.bottom})).normalized();
+    const double along = vertical ? r.height() : r.width(), across = vertical ? r.width() : r.height();
+    if (along <= 0 || across < 1) return;
+    const QString words = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(static_cast<int>(std::min(across, 1e6)));
+    const QFontMetricsF metrics(font, painter_.device());
+    const double natural = metrics.horizontalAdvance(words);
+    // Stretched over the label as it is drawn; turned text runs down the
+    // page with the tops of its characters to the right.
+    painter_.save();
+    painter_.setFont(font);
+    painter_.setPen(QColor(0, 0, 0, 0));
+    painter_.translate(vertical ? r.right() : r.left(), r.top());
+    if (vertical) painter_.rotate(90);
+    if (natural > 0) painter_.scale(along / natural, across / metrics.height());
+    painter_.drawText(QPointF(0, metrics.ascent()), words);
+    painter_.restore();
+}
+
+bool PainterContext::pdf_device() const {
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
+}
+
 QPainter::CompositionMode PainterContext::composition_for(uint32_t rop) const {
     // Raster operations exist on the raster engine (images) only.
-    const QPaintEngine* engine = painter_.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return QPainter::CompositionMode_SourceOver;
+    if (!raster_device()) return QPainter::CompositionMode_SourceOver;
     switch (rop) {
     case kRopSrcPaint: return QPainter::RasterOp_SourceOrDestination;
     case kRopSrcAnd: return QPainter::RasterOp_SourceAndDestination;
@@ -123,8 +158,7 @@ void PainterContext::set_rop2(uint32_t mode) {
 }
 
 QPainter::CompositionMode PainterContext::rop2_composition() const {
-    const QPaintEngine* engine = painter_.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return QPainter::CompositionMode_SourceOver;
+    if (!raster_device()) return QPainter::CompositionMode_SourceOver;
     // By R2_ value, from R2_BLACK: P is the pen or brush, D the destination.
     constexpr QPainter::CompositionMode kModes[] = {
         QPainter::RasterOp_ClearDestination,              // 0
