@@ -271,12 +271,15 @@ void play_pattern_brush(Player& p, const RecordView& r) {
         return;
     }
     const std::span<const uint8_t> kept = info.first(std::min<std::size_t>(header->size, info.size()));
-    Player::MonoPattern mono{{kept.begin(), kept.end()}, {bits.begin(), bits.end()}, p.state_.text_colour,
-                             p.state_.bk_colour};
-    const ObjectId id = p.dc_.create_pattern_brush(mono_brush_info(mono.info, mono.text, mono.bk), bits);
+    const Colour text = p.state_.text_colour, bk = p.state_.bk_colour;
     const uint32_t index = r.u32(kObjectIndex);
-    p.replace_object(index, id, ObjectKind::brush);
-    p.objects_[index].mono = std::move(mono);
+    p.replace_object(index, p.dc_.create_pattern_brush(mono_brush_info(kept, text, bk), bits), ObjectKind::brush);
+    // Patterns are small (8 x 8 pixels as a rule); a large one keeps the
+    // colours it was made in, so that a file cannot make a large brush again
+    // on every colour it sets.
+    constexpr std::size_t kLargestFollowingPattern = 4096;
+    if (bits.size() <= kLargestFollowingPattern)
+        p.objects_[index].mono = Player::MonoPattern{{kept.begin(), kept.end()}, {bits.begin(), bits.end()}, text, bk};
 }
 
 void play_font(Player& p, const RecordView& r) {
