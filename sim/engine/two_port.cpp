@@ -27,6 +27,14 @@ Abcd operator*(const Abcd& x, const Abcd& y) {
 Abcd series(Complex z) { return {1.0, z, 0.0, 1.0}; }
 Abcd shunt(Complex y) { return {1.0, 0.0, y, 1.0}; }
 
+// Out of band the filter reflects almost everything, and noise alone would
+// lift |S11| and |S22| above 1, which no passive device shows: the excess is
+// folded back inside, so the noise stays noise-like.
+Complex passive_reflection(Complex value) {
+    const double magnitude = std::abs(value);
+    return magnitude <= 1.0 ? value : std::polar(std::max(2.0 - magnitude, 0.0), std::arg(value));
+}
+
 }  // namespace
 
 int parameter_index(int parameter) {
@@ -63,9 +71,10 @@ TwoPort::TwoPort(const Model& model) {
         Complex measured[4] = {s.s11, s.s21, s.s12, s.s22};
         for (int k = 0; k < 4; ++k) {
             Complex noise(random.gaussian() * kNoiseLevel, random.gaussian() * kNoiseLevel);
-            Complex value = measured[k] + noise;
-            corrected_[k][i] = value;
             bool reflection = k == 0 || k == 3;
+            Complex value = measured[k] + noise;
+            if (reflection) value = passive_reflection(value);
+            corrected_[k][i] = value;
             Complex tracking = std::polar(0.93 - 0.02 * f / 1e10, -2.0 * kPi * f * cable_s * (reflection ? 2 : 1));
             raw_[k][i] = reflection ? directivity + tracking * value / (1.0 - source_match * value)
                                     : tracking * value;

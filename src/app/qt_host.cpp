@@ -8,11 +8,13 @@
 #include <QImage>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace quelix {
@@ -85,6 +87,12 @@ void QtHost::pump_messages() { QCoreApplication::processEvents(); }
 
 void QtHost::block_progress(uint64_t received, uint64_t announced) {
     if (show_progress_) show_progress_(received, announced);
+}
+
+void QtHost::show_notice(std::string_view text) {
+    auto* main_window = qobject_cast<QMainWindow*>(window_);
+    if (main_window != nullptr)
+        main_window->statusBar()->showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 // Document text is single-byte analyser text: every byte stays one character.

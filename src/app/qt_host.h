@@ -31,6 +31,7 @@ public:
     void pump_one_message() override;
     void pump_messages() override;
     void block_progress(uint64_t received, uint64_t announced) override;
+    void show_notice(std::string_view text) override;
     bool set_clipboard_text(std::string_view text) override;
     bool set_clipboard_image(const QImage& image) override;
     bool set_clipboard_metafile(std::span<const uint8_t> emf, const QImage& rendering) override;

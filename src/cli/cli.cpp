@@ -4,6 +4,7 @@
 #include "cli/capture_options.h"
 #include "cli/document_commands.h"
 #include "cli/overrides.h"
+#include "core/file_names.h"
 #include "core/settings.h"
 #include "core/settings_location.h"
 #include "files/save_codes.h"
@@ -97,13 +98,19 @@ void add_options(QCommandLineParser& parser) {
 }
 
 // Fonts, and with them the platform of a GUI application, serve only the
-// text of loaded metafiles; plots are lettered with the built-in font. Any
-// argument named like a metafile asks for them; every other run starts
+// text of loaded metafiles and the searchable label text of SVG and PDF
+// files; plots are lettered with the built-in font. Any argument named like
+// a metafile, an SVG or PDF file, or with an extension no table knows (its
+// content decides what it loads as) asks for them; every other run starts
 // without loading the platform.
 bool needs_fonts(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        const std::optional<uint16_t> type = load_type_for(argv[i]);
-        if (type == kDocumentEmf || type == kDocumentWmf) return true;
+        const std::optional<std::string> extension = extension_of(argv[i]);
+        if (!extension) continue;
+        const uint16_t save = save_code_for(argv[i]);
+        if (save == kSaveSvg || save == kSavePdf) return true;
+        const std::optional<uint16_t> type = named_load_type(*extension);
+        if (!type || type == kDocumentEmf || type == kDocumentWmf) return true;
     }
     return false;
 }

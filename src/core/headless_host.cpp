@@ -22,6 +22,11 @@ void HeadlessHost::show_message(std::string_view text) {
     }
 }
 
+void HeadlessHost::show_notice(std::string_view text) {
+    notices.emplace_back(text);
+    if (echo_) std::fprintf(stderr, "warning: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
 void HeadlessHost::pump_one_message() {
     ++pumps;
     if (on_pump) on_pump();

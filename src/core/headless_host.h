@@ -18,6 +18,7 @@ public:
 
     void beep() override;
     void show_message(std::string_view text) override;
+    void show_notice(std::string_view text) override;
     void set_wait_cursor() override { wait_cursor_ = true; }
     void restore_cursor() override { wait_cursor_ = false; }
     bool wait_cursor_shown() const override { return wait_cursor_; }
@@ -35,6 +36,7 @@ public:
 
     int beeps = 0;
     std::vector<std::string> messages;
+    std::vector<std::string> notices;
     int pumps = 0;
     // What went onto the clipboard; a test clears the flag to make it busy.
     bool clipboard_available = true;

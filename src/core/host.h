@@ -31,6 +31,9 @@ public:
     // A block reply is arriving: `received` of its `announced` data bytes
     // are in. Only the command-line tool shows it.
     virtual void block_progress(uint64_t /*received*/, uint64_t /*announced*/) {}
+    // A remark that needs no answer and fails nothing: the desktop shows it
+    // in the status line, the command-line tool on stderr.
+    virtual void show_notice(std::string_view /*text*/) {}
 
     // The user asked to stop work that runs outside a link wait (encoding,
     // writing): the command-line tool's Ctrl+C. The window has no such stop.

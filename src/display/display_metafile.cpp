@@ -1,6 +1,6 @@
 #include "display/display_metafile.h"
 
-#include "gfx/emf_player.h"
+#include "display/display_play.h"
 #include "gfx/mapping.h"
 #include "plot/hpgl_reader.h"
 #include "plot/plot_drawing.h"
@@ -101,10 +101,7 @@ void paint_display(const DisplayView& view, bool fit_to_window, Colour frame_col
     }
     if (vx <= 0 || vy <= 0) return;  // nothing to show in an empty client area
 
-    dc.set_map_mode(MapMode::anisotropic);
-    dc.set_window_ext({view.frame_width, view.frame_height});
-    dc.set_viewport_ext({vx, vy});
-    play_emf(view.metafile, dc, {-ox, -oy, view.frame_width - ox, view.frame_height - oy});
+    play_frame(view, dc, {vx, vy}, {ox, oy});
 
     // The frame line along the picture's right and bottom edges.
     Mapping mapping;

@@ -1,5 +1,5 @@
-// The display metafile played whole onto a white page of any device: the
-// one picture behind bitmaps, SVG and PDF files.
+// The display metafile played onto a device: the one picture behind the
+// window, bitmaps, SVG and PDF files and the printed page.
 #pragma once
 
 #include "gfx/draw_context.h"
@@ -8,8 +8,16 @@
 
 namespace quelix {
 
-// Maps the frame onto (0, 0)-`viewport` of `dc` (device units), fills it
-// white and plays the display metafile into it.
+// Maps the frame, moved by -`offset` frame units, onto (0, 0)-`viewport` of
+// `dc` (device units, from the viewport origin `dc` has) and plays the
+// display metafile into it. While it plays, each frame unit is split as
+// finely as the viewport needs, so a picture drawn larger than its frame
+// keeps the fractions of its coordinates; afterwards `dc` maps the frame's
+// own units onto the viewport.
+EmfStatus play_frame(const DisplayView& view, DrawContext& dc, Size viewport, Point offset = {});
+
+// Fills the frame white and plays the display metafile into it, as
+// play_frame does.
 EmfStatus play_display_on_white(const DisplayView& view, DrawContext& dc, Size viewport);
 
 }  // namespace quelix

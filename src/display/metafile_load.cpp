@@ -4,8 +4,12 @@
 #include "core/settings.h"
 #include "display/display_view.h"
 #include "gfx/emf_player.h"
+#include "gfx/painter_context.h"
 #include "gfx/wmf_reader.h"
 #include "gfx/wmf_records.h"
+
+#include <QPainter>
+#include <QPicture>
 
 #include <cmath>
 
@@ -21,6 +25,32 @@ constexpr float kLandscapeLow = 0.7499f, kLandscapeHigh = 0.7501f;
 void keep_metafile(DisplayView& view, std::vector<uint8_t> bytes) {
     view.metafile = std::move(bytes);
     choose_view_size(view);
+}
+
+// Where a metafile without a placeable header and without a window draws
+// (in its logical units, taken one to one): it is played once onto a
+// picture that measures what is painted, text with the fonts' own metrics.
+std::optional<Rect> drawing_bounds(std::span<const uint8_t> records) {
+    constexpr Rect kAll{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX};
+    const std::optional<std::vector<uint8_t>> emf = wmf_to_emf(records, kAll);
+    if (!emf) return std::nullopt;
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        PainterContext dc(painter);
+        play_emf(*emf, dc, kAll);
+    }
+    const QRect drawn = picture.boundingRect();
+    if (drawn.isEmpty()) return std::nullopt;
+    return Rect{drawn.left(), drawn.top(), drawn.right() + 1, drawn.bottom() + 1};
+}
+
+// The box of a Windows metafile without a placeable header: the window its
+// records set, else the bounds of what they draw.
+std::optional<Rect> standard_wmf_box(std::span<const uint8_t> bytes) {
+    if (!starts_with_wmf_header(bytes)) return std::nullopt;
+    if (const std::optional<Rect> window = wmf_window(bytes)) return window;
+    return drawing_bounds(bytes);
 }
 
 }  // namespace
@@ -85,8 +115,13 @@ void show_metafile_document(DisplayView& view, std::span<const uint8_t> bytes, u
     if (bytes.empty() || !view.metafile.empty()) return;
     if (document_type == kDocumentWmf) {
         const std::optional<Rect> box = placeable_box(bytes);
-        if (box && is_placeable_wmf(view, bytes) == kPlaceableHeaderLength)
+        if (box && is_placeable_wmf(view, bytes) == kPlaceableHeaderLength) {
             load_windows_metafile(view, *box, bytes.subspan(kPlaceableHeaderLength));
+        } else if (const std::optional<Rect> window = standard_wmf_box(bytes)) {
+            view.frame_width = window->right - window->left;
+            view.frame_height = window->bottom - window->top;
+            load_windows_metafile(view, *window, bytes);
+        }
     } else if (document_type == kDocumentEmf && is_emf(bytes) == 1) {
         load_enhanced_metafile(view, bytes);
     }

@@ -1,6 +1,8 @@
-// Loaded metafile documents: an enhanced metafile (type 24) or a placeable
-// Windows metafile (type 23) becomes the display metafile, with its frame
-// taken from the file and a view size chosen from the frame's proportions.
+// Loaded metafile documents: an enhanced metafile (type 24) or a Windows
+// metafile (type 23) becomes the display metafile, with its frame taken from
+// the file (a Windows metafile without the placeable header: from the window
+// its records set, else from what they draw) and a view size chosen from the
+// frame's proportions.
 #pragma once
 
 #include "gfx/draw_types.h"

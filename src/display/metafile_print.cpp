@@ -1,6 +1,6 @@
 #include "display/metafile_print.h"
 
-#include "gfx/emf_player.h"
+#include "display/display_play.h"
 #include "display/display_view.h"
 
 #include <algorithm>
@@ -65,10 +65,8 @@ void print_display(DrawContext& dc, const PrinterMetrics& printer, const Display
     const PageGeometry g = printer_page_geometry(printer, view);
     if (g.width == 0 || g.height == 0) return;  // no page
     dc.set_map_mode(MapMode::anisotropic);
-    dc.set_window_ext({view.frame_width, view.frame_height});
-    dc.set_viewport_ext({g.width * g.unit, g.height * g.unit});
     dc.set_viewport_org({g.x * g.unit, g.y * g.unit});
-    play_emf(view.metafile, dc, {0, 0, view.frame_width, view.frame_height});
+    play_frame(view, dc, {g.width * g.unit, g.height * g.unit});
 }
 
 }  // namespace quelix

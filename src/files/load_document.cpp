@@ -7,6 +7,7 @@
 #include "program/program_state.h"
 #include "core/whole_file.h"
 #include "core/file_names.h"
+#include "files/content_type.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
 #include "image/jpeg_codec.h"
@@ -89,7 +90,7 @@ int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector
                          std::span<const uint8_t> plot_aside, DrawLoaded draw) {
     bool replacing = false;
     try {
-        if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
+        if (const std::optional<uint16_t> type = loaded_file_type(name, bytes)) state.settings.capture_type = *type;
         if (bytes.empty()) return 0;
         if (!convert_loaded(state, name, bytes)) return -1;
         if (state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {

@@ -1,5 +1,6 @@
 // The Load command and the file named on the command line: the file's
-// extension decides the document type; the content is checked and converted
+// extension decides the document type (its first bytes, when the extension
+// is one no table knows); the content is checked and converted
 // (PNG and JPEG to bitmaps, RLE bitmaps expanded, PGR trailers split) before
 // it becomes the current document, which is then drawn for showing.
 #pragma once

@@ -34,6 +34,10 @@ constexpr ExtensionCode kLoadTable[] = {
     {"LOG", kCaptureServiceLog}, {"TXT", kCaptureServiceLog},
 };
 
+// Names other programs give plot files, matched whole: two letters would
+// take in unrelated extensions.
+constexpr std::string_view kPlotExtensions[] = {"PLT", "HPGL", "HPG"};
+
 constexpr int kCompareLength = 3;
 
 std::optional<uint16_t> lookup(std::span<const ExtensionCode> table, std::string_view extension) {
@@ -59,7 +63,16 @@ uint16_t download_code_for(std::string_view path) {
 std::optional<uint16_t> load_type_for(std::string_view path) {
     const std::optional<std::string> extension = extension_of(path);
     if (!extension) return std::nullopt;
-    return lookup(kLoadTable, *extension).value_or(kCaptureBitmap);
+    return named_load_type(*extension).value_or(kCaptureBitmap);
+}
+
+std::optional<uint16_t> named_load_type(std::string_view extension) {
+    if (const std::optional<uint16_t> type = lookup(kLoadTable, extension)) return type;
+    if (extension_matches(extension, "BMP", kCompareLength)) return kCaptureBitmap;
+    for (const std::string_view plot : kPlotExtensions)
+        if (extension.size() == plot.size() && extension_matches(extension, plot, static_cast<int>(plot.size()) + 1))
+            return kCapturePlot;
+    return std::nullopt;
 }
 
 }  // namespace quelix

@@ -46,9 +46,14 @@ uint16_t save_code_for(std::string_view path);
 // without "." gives kSaveRaw.
 uint16_t download_code_for(std::string_view path);
 
-// Load: the capture type for the extension (unknown ones, BMP among them,
-// give 20; PNG and JPG give kLoadPng and kLoadJpg); nothing for a name
-// without ".", which keeps the capture type as it was.
+// Load: the capture type for the extension (unknown ones and BMP give 20;
+// PNG and JPG give kLoadPng and kLoadJpg; PLT, HPGL and HPG, whole, give
+// plots); nothing for a name without ".", which keeps the capture type as it
+// was.
 std::optional<uint16_t> load_type_for(std::string_view path);
+
+// The capture type an extension (the text after the ".") names, BMP
+// included; nothing for an extension no table knows.
+std::optional<uint16_t> named_load_type(std::string_view extension);
 
 }  // namespace quelix

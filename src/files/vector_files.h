@@ -1,11 +1,12 @@
 // SVG and PDF files of the display metafile: the same records that the
 // window and the bitmaps show, played through Qt's SVG generator and PDF
 // writer. Lines, shapes and arcs stay vector paths, one-pixel lines one
-// pixel of the view wide; bitmaps and the bitmap font's labels become
-// embedded images. One page, 7.5 inches wide (as a placeable WMF of the
-// picture says), as high as the frame's proportions. A captured document
-// says where and when it came from: an SVG in its title and description,
-// a PDF in its document information.
+// pixel of the view wide; bitmaps become embedded images, the bitmap font's
+// labels shapes (PDF) or one-bit images (SVG), each with its words as text
+// without ink. One page, 7.5 inches wide (as a placeable WMF of the picture
+// says), as high as the frame's proportions. A captured document says where
+// and when it came from: an SVG in its title and description, a PDF in its
+// document information.
 #pragma once
 
 #include <cstdint>

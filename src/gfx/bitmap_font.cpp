@@ -51,8 +51,9 @@ void draw_horizontal(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h
     const auto width = static_cast<int32_t>(n * kGlyphSize);
     const auto info = glyph_image_info(width, kGlyphSize, ink);
     dc.set_stretch_mode(StretchMode::black_on_white);
-    dc.stretch_dib({x, y, clamp_coordinate(int64_t{w} * static_cast<int64_t>(n)), h}, {0, 0, width, kGlyphSize}, info,
-                   std::span(buffer.data(), m * 32), kRopSrcCopy);
+    const int32_t length = clamp_coordinate(int64_t{w} * static_cast<int64_t>(n));
+    dc.stretch_dib({x, y, length, h}, {0, 0, width, kGlyphSize}, info, std::span(buffer.data(), m * 32), kRopSrcCopy);
+    dc.label_text({x, y, clamp_coordinate(int64_t{x} + length), clamp_coordinate(int64_t{y} + h)}, text, false);
 }
 
 void draw_vertical(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, std::string_view text, Colour ink,
@@ -73,8 +74,9 @@ void draw_vertical(DrawContext& dc, int32_t x, int32_t y, int32_t w, int32_t h, 
     // top-right corner, and the cell is h across, as upright text is h high.
     const auto left = clamp_coordinate(int64_t{x} - h);
     dc.set_stretch_mode(StretchMode::black_on_white);
-    dc.stretch_dib({left, y, h, clamp_coordinate(int64_t{w} * static_cast<int64_t>(n))},
-                   {0, 0, kGlyphSize, height}, info, std::span(buffer.data(), n * 64), kRopSrcCopy);
+    const int32_t length = clamp_coordinate(int64_t{w} * static_cast<int64_t>(n));
+    dc.stretch_dib({left, y, h, length}, {0, 0, kGlyphSize, height}, info, std::span(buffer.data(), n * 64), kRopSrcCopy);
+    dc.label_text({left, y, clamp_coordinate(int64_t{left} + h), clamp_coordinate(int64_t{y} + length)}, text, true);
 }
 
 // Whether [a, a + size) (size of either sign) meets [low, high).

@@ -67,6 +67,10 @@ void DeferredClipContext::poly_polygon(std::span<const Point> points, std::span<
     sync();
     target_.poly_polygon(points, counts);
 }
+void DeferredClipContext::label_text(const Rect& box, std::string_view text, bool vertical) {
+    sync();
+    target_.label_text(box, text, vertical);
+}
 void DeferredClipContext::text_out(const TextRun& run) {
     sync();
     target_.text_out(run);
@@ -104,6 +108,7 @@ void DeferredClipContext::set_window_ext(Size extent) { target_.set_window_ext(e
 void DeferredClipContext::set_viewport_org(Point origin) { target_.set_viewport_org(origin); }
 void DeferredClipContext::set_viewport_ext(Size extent) { target_.set_viewport_ext(extent); }
 void DeferredClipContext::set_poly_fill_mode(PolyFillMode mode) { target_.set_poly_fill_mode(mode); }
+void DeferredClipContext::set_rop2(uint32_t mode) { target_.set_rop2(mode); }
 ObjectId DeferredClipContext::create_hatch_brush(HatchStyle style, Colour colour) {
     return target_.create_hatch_brush(style, colour);
 }

@@ -43,11 +43,13 @@ public:
     void polyline(std::span<const Point> points) override;
     void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) override;
     void set_poly_fill_mode(PolyFillMode mode) override;
+    void set_rop2(uint32_t mode) override;
     ObjectId create_hatch_brush(HatchStyle style, Colour colour) override;
     ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) override;
     ObjectId create_font(const FontSpec& font) override;
     void set_bk_colour(Colour colour) override;
     void text_out(const TextRun& run) override;
+    void label_text(const Rect& box, std::string_view text, bool vertical) override;
     void pat_blt(const Rect& rect, uint32_t rop) override;
     void alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info, std::span<const uint8_t> bits,
                    uint8_t constant_alpha, bool source_alpha) override;

@@ -60,7 +60,7 @@ QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits
         // decoders take it: they refuse damage quietly, where Qt's print
         // libpng's complaints on stderr.
         std::vector<uint8_t> bmp(bits.begin(), bits.end());
-        if ((compression == kBiPng ? png_to_bmp(bmp) : jpeg_to_bmp(bmp)) != 0) return {};
+        if ((compression == kBiPng ? embedded_png_to_bmp(bmp) : jpeg_to_bmp(bmp)) != 0) return {};
         QImage image = QImage::fromData(bmp.data(), static_cast<int>(bmp.size()), "BMP");
         if (image.isNull() || image.width() != width || image.height() != height) return {};
         return image.convertToFormat(QImage::Format_RGB32);
@@ -70,7 +70,16 @@ QImage dib_to_image(std::span<const uint8_t> info, std::span<const uint8_t> bits
     uint64_t table = indexed ? (h->colours_used != 0 ? h->colours_used : 1u << bit_count) : 0;
     if (indexed && table > (1u << bit_count)) return {};
     if (compression == kBiBitfields && h->size == kBmpInfoHeaderSize) table = kMaskEntries;
-    if (h->size + table * 4 > info.size()) return {};
+    std::vector<uint8_t> padded;
+    if (h->size + table * 4 > info.size()) {
+        // Some writers leave biClrUsed 0 and store fewer colours than the
+        // depth holds: the colours missing are black.
+        const uint64_t stored = info.size() >= h->size ? (info.size() - h->size) / 4 : 0;
+        if (!indexed || h->colours_used != 0 || stored == 0) return {};
+        padded.assign(info.begin(), info.begin() + static_cast<std::ptrdiff_t>(h->size + stored * 4));
+        padded.resize(h->size + table * 4, 0);
+        info = padded;
+    }
     const bool rle = compression == kBiRle8 || compression == kBiRle4;
     if (rle && (h->height < 0 || bit_count != (compression == kBiRle8 ? 8 : 4))) return {};
     if (compression == kBiBitfields && bit_count != 16 && bit_count != 32) return {};

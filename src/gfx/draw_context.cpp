@@ -29,6 +29,7 @@ void DrawContext::poly_polygon(std::span<const Point> points, std::span<const ui
 }
 
 void DrawContext::set_poly_fill_mode(PolyFillMode) {}
+void DrawContext::set_rop2(uint32_t) {}
 
 ObjectId DrawContext::create_hatch_brush(HatchStyle, Colour colour) { return create_brush(colour); }
 
@@ -40,6 +41,7 @@ ObjectId DrawContext::create_pattern_brush(std::span<const uint8_t>, std::span<c
 ObjectId DrawContext::create_font(const FontSpec&) { return 0; }
 void DrawContext::set_bk_colour(Colour) {}
 void DrawContext::text_out(const TextRun&) {}
+void DrawContext::label_text(const Rect&, std::string_view, bool) {}
 
 void DrawContext::pat_blt(const Rect& rect, uint32_t rop) {
     if (rop == kRopPatCopy) fill_rect(rect);

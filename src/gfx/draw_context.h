@@ -63,6 +63,9 @@ public:
     // brush by the fill mode and outlined with the pen.
     virtual void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts);
     virtual void set_poly_fill_mode(PolyFillMode mode);
+    // How pens and brushes combine with what is drawn already (kRop2...);
+    // bitmaps and text are not affected.
+    virtual void set_rop2(uint32_t mode);
 
     virtual ObjectId create_hatch_brush(HatchStyle style, Colour colour);
     // A brush tiled from a device-independent bitmap (header and colour
@@ -72,6 +75,10 @@ public:
     virtual ObjectId create_font(const FontSpec& font);
     virtual void set_bk_colour(Colour colour);
     virtual void text_out(const TextRun& run);
+    // The words of a text just drawn as a picture (the bitmap font's
+    // labels) and the box it covers (logical units), for contexts that keep
+    // text without ink so that it can be searched and copied.
+    virtual void label_text(const Rect& box, std::string_view text, bool vertical);
 
     // PatBlt with a raster operation of the brush and the destination only.
     virtual void pat_blt(const Rect& rect, uint32_t rop);

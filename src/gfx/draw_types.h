@@ -90,6 +90,10 @@ inline constexpr uint32_t kRopDstInvert = 0x00550009;
 inline constexpr uint32_t kRopBlackness = 0x00000042;
 inline constexpr uint32_t kRopWhiteness = 0x00FF0062;
 
+// Binary raster operations of pens and brushes (SetROP2, [MS-WMF] 2.1.1.
+// 3 BinaryRasterOperation): R2_BLACK 1 to R2_WHITE 16.
+inline constexpr uint32_t kRop2Black = 1, kRop2Not = 6, kRop2Nop = 11, kRop2CopyPen = 13, kRop2White = 16;
+
 // A logical font (LOGFONT): heights below 0 are character heights, above 0
 // cell heights, in logical units; escapement in tenths of a degree.
 struct FontSpec {

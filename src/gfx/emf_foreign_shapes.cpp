@@ -287,6 +287,13 @@ void play_poly_fill_mode(Player& p, const RecordView& r) {
     p.dc_.set_poly_fill_mode(p.state_.fill_mode);
 }
 
+void play_rop2(Player& p, const RecordView& r) {
+    const uint32_t mode = r.u32(kValue);
+    if (mode < kRop2Black || mode > kRop2White) return;
+    p.state_.rop2 = mode;
+    p.dc_.set_rop2(mode);
+}
+
 void play_arc_direction(Player& p, const RecordView& r) { p.state_.clockwise = r.u32(kValue) == 2; }
 
 // --- Paths. ---
@@ -448,6 +455,7 @@ constexpr std::array kShapeRules{
     RecordRule{kArcTo, 40, nullptr, play_arc_shape},
     RecordRule{kAngleArc, 28, nullptr, play_angle_arc},
     RecordRule{kSetPolyFillMode, 12, nullptr, play_poly_fill_mode},
+    RecordRule{kSetROP2, 12, nullptr, play_rop2},
     RecordRule{kSetArcDirection, 12, nullptr, play_arc_direction},
     RecordRule{kBeginPath, 8, nullptr, play_begin_path},
     RecordRule{kEndPath, 8, nullptr, play_end_path},

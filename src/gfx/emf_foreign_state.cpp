@@ -36,7 +36,7 @@ constexpr uint32_t kExtPenStyleCount = 48, kExtPenStyleEntries = 52;
 constexpr uint32_t kFontHeight = 12, kFontWidth = 16, kFontEscapement = 20, kFontWeight = 28, kFontItalic = 32;
 constexpr uint32_t kFontUnderline = 33, kFontStrikeOut = 34, kFontCharset = 35, kFontFace = 40;
 // EMR_COMMENT: the data's size, then the data, opening with an identifier.
-constexpr uint32_t kCommentSize = 8, kCommentData = 12, kEmfPlusRecords = 16;
+constexpr uint32_t kEmfPlusRecords = 16;
 
 Xform xform_at(const RecordView& r, std::size_t offset) {
     return {r.f32(offset), r.f32(offset + 4), r.f32(offset + 8), r.f32(offset + 12), r.f32(offset + 16),
@@ -82,6 +82,7 @@ void play_restore_dc(Player& p, const RecordView& r) {
 void play_bk_colour(Player& p, const RecordView& r) {
     p.state_.bk_colour = colour_from_ref(r.u32(kValue));
     p.dc_.set_bk_colour(p.state_.bk_colour);
+    p.refresh_mono_brush();
 }
 
 // --- Clipping, kept as a region on the target; rectangles stay rectangles
@@ -260,29 +261,25 @@ bool check_pattern_brush(const RecordView& r, const EmfHeader& h) {
     return valid_index(r.u32(kObjectIndex), h) && r.holds_bitmap(kBrushBitmap);
 }
 
-// A one-bit bitmap's header with the colour table a monochrome brush
-// paints in: 0 bits in the text colour, 1 bits in the background colour.
-// `header` is the info header read from `info`, cut to it.
-std::vector<uint8_t> mono_brush_info(std::span<const uint8_t> info, const DibInfoHeader& header,
-                                     const PlayState& state) {
-    constexpr uint32_t kTwoColours = 2;
-    const std::span<const uint8_t> kept = info.first(std::min<std::size_t>(header.size, info.size()));
-    std::vector<uint8_t> out(kept.begin(), kept.end());
-    put_le32(out.data() + dib_field::kSize, static_cast<uint32_t>(kept.size()));
-    put_le32(out.data() + dib_field::kClrUsed, kTwoColours);
-    for (const Colour c : {state.text_colour, state.bk_colour}) out.insert(out.end(), {c.b, c.g, c.r, 0});
-    return out;
-}
-
 void play_pattern_brush(Player& p, const RecordView& r) {
     const std::span<const uint8_t> info = r.bitmap_info(kBrushBitmap), bits = r.bitmap_bits(kBrushBitmap);
     constexpr uint16_t kOneBit = 1;
     const std::optional<DibInfoHeader> header =
         r.type == kCreateMonoBrush ? read_dib_info_header(info, kMonoBrushHeaderRule) : std::nullopt;
-    const bool mono = header && header->bit_count == kOneBit;
-    const ObjectId id = mono ? p.dc_.create_pattern_brush(mono_brush_info(info, *header, p.state_), bits)
-                             : p.dc_.create_pattern_brush(info, bits);
-    p.replace_object(r.u32(kObjectIndex), id, ObjectKind::brush);
+    if (!header || header->bit_count != kOneBit) {
+        p.replace_object(r.u32(kObjectIndex), p.dc_.create_pattern_brush(info, bits), ObjectKind::brush);
+        return;
+    }
+    const std::span<const uint8_t> kept = info.first(std::min<std::size_t>(header->size, info.size()));
+    const Colour text = p.state_.text_colour, bk = p.state_.bk_colour;
+    const uint32_t index = r.u32(kObjectIndex);
+    p.replace_object(index, p.dc_.create_pattern_brush(mono_brush_info(kept, text, bk), bits), ObjectKind::brush);
+    // Patterns are small (8 x 8 pixels as a rule); a large one keeps the
+    // colours it was made in, so that a file cannot make a large brush again
+    // on every colour it sets.
+    constexpr std::size_t kLargestFollowingPattern = 4096;
+    if (bits.size() <= kLargestFollowingPattern)
+        p.objects_[index].mono = Player::MonoPattern{{kept.begin(), kept.end()}, {bits.begin(), bits.end()}, text, bk};
 }
 
 void play_font(Player& p, const RecordView& r) {
@@ -306,7 +303,6 @@ void play_font(Player& p, const RecordView& r) {
 // --- Comments: EMF+ records ride in them; we draw the GDI records beside
 // them, but a damaged EMF+ stream marks a damaged file. ---
 
-constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
 constexpr uint32_t kEmfPlusRecordHeader = 12;
 constexpr uint32_t kEmfPlusRecordSize = 4, kEmfPlusDataSize = 8;
 constexpr uint16_t kEmfPlusFirstType = 0x4001, kEmfPlusLastType = 0x403A;
@@ -329,7 +325,14 @@ bool check_comment(const RecordView& r, const EmfHeader&) {
     return true;
 }
 
-void play_comment(Player&, const RecordView&) {}
+void play_comment(Player& p, const RecordView& r) {
+    const uint64_t size = r.u32(kCommentSize);
+    if (size < kLabelTextChars - kCommentData || r.u32(kCommentData) != kLabelTextIdentifier) return;
+    const std::span<const uint8_t> text = r.bytes.bytes_at(kLabelTextChars, size - (kLabelTextChars - kCommentData));
+    p.dc_.label_text(p.map(r.rect(kLabelTextBox)),
+                     std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                     r.u32(kLabelTextVertical) != 0);
+}
 
 constexpr std::array kStateRules{
     RecordRule{kSetWorldTransform, 32, nullptr, play_set_world_transform},

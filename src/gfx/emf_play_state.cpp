@@ -111,7 +111,37 @@ void Player::select(ObjectId id, ObjectKind kind) {
 void Player::replace_object(uint32_t index, ObjectId id, ObjectKind kind) {
     Slot& slot = objects_[index];
     if (slot.id != 0 && !is_stock_object(slot.id)) dc_.delete_object(slot.id);
-    slot = {id, kind};
+    slot = {id, kind, std::nullopt, slot.generation + 1};
+}
+
+void Player::select_slot(uint32_t index) {
+    const Slot& slot = objects_[index];
+    if (slot.id == 0) return;
+    select(slot.id, slot.kind);
+    if (slot.kind != ObjectKind::brush) return;
+    state_.brush_slot = index;
+    state_.brush_generation = slot.generation;
+    refresh_mono_brush();
+}
+
+void Player::refresh_mono_brush() {
+    if (state_.brush_slot == 0 || state_.brush_slot >= objects_.size()) return;
+    Slot& slot = objects_[state_.brush_slot];
+    if (slot.generation != state_.brush_generation || !slot.mono) return;
+    MonoPattern& mono = *slot.mono;
+    if (mono.text != state_.text_colour || mono.bk != state_.bk_colour) {
+        const ObjectId made =
+            dc_.create_pattern_brush(mono_brush_info(mono.info, state_.text_colour, state_.bk_colour), mono.bits);
+        if (made == 0) return;
+        const ObjectId old = slot.id;
+        slot.id = made;
+        mono.text = state_.text_colour;
+        mono.bk = state_.bk_colour;
+        select(made, ObjectKind::brush);
+        if (old != 0) dc_.delete_object(old);
+    } else if (state_.brush != slot.id) {
+        select(slot.id, ObjectKind::brush);
+    }
 }
 
 void Player::apply_clip() { deferred_.want_clip(state_.clip); }
@@ -123,14 +153,20 @@ void Player::apply_state() {
         if (id != 0) select(id, kind);
         else if (caller) dc_.select_object(*caller);
     };
+    // A monochrome brush may have been made again since the state was saved.
+    if (state_.brush_slot != 0 && state_.brush_slot < objects_.size() &&
+        objects_[state_.brush_slot].generation == state_.brush_generation)
+        state_.brush = objects_[state_.brush_slot].id;
     reselect(state_.pen, ObjectKind::pen, caller_pen_);
     reselect(state_.brush, ObjectKind::brush, caller_brush_);
+    refresh_mono_brush();
     if (state_.font != 0) select(state_.font, ObjectKind::font);
     dc_.set_text_colour(state_.text_colour);
     dc_.set_bk_colour(state_.bk_colour);
     dc_.set_bk_mode(state_.bk_mode);
     dc_.set_text_align(state_.text_align);
     dc_.set_poly_fill_mode(state_.fill_mode);
+    dc_.set_rop2(state_.rop2);
     dc_.set_stretch_mode(state_.stretch_mode);
     apply_clip();
     dc_.move_to(to_point(map_f(state_.position)));
@@ -145,6 +181,15 @@ void Player::finish() {
         if (slot.id != 0 && !is_stock_object(slot.id)) dc_.delete_object(slot.id);
         slot = {};
     }
+}
+
+std::vector<uint8_t> mono_brush_info(std::span<const uint8_t> header, Colour text, Colour bk) {
+    constexpr uint32_t kTwoColours = 2;
+    std::vector<uint8_t> out(header.begin(), header.end());
+    put_le32(out.data() + dib_field::kSize, static_cast<uint32_t>(header.size()));
+    put_le32(out.data() + dib_field::kClrUsed, kTwoColours);
+    for (const Colour c : {text, bk}) out.insert(out.end(), {c.b, c.g, c.r, 0});
+    return out;
 }
 
 bool valid_index(uint32_t index, const EmfHeader& h) { return index != 0 && index < h.handles; }

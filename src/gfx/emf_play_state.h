@@ -70,11 +70,16 @@ struct PlayState {
     Xform world;
     PointF position;  // current position, logical
     ObjectId pen = 0, brush = 0, font = 0;  // selected objects of the context (0: the caller's)
+    // The file's object the brush came from, and that slot's generation,
+    // while it is one: a monochrome brush follows the colours (0: none).
+    uint32_t brush_slot = 0;
+    uint32_t brush_generation = 0;
     Colour text_colour = kBlack;
     Colour bk_colour = kWhite;
     BkMode bk_mode = BkMode::opaque;
     uint32_t text_align = 0;
     PolyFillMode fill_mode = PolyFillMode::alternate;
+    uint32_t rop2 = kRop2CopyPen;
     StretchMode stretch_mode = StretchMode::black_on_white;
     bool clockwise = false;  // arc direction
     ClipRegion clip;  // in target units
@@ -108,6 +113,11 @@ public:
     // Selects an object of dc_ and remembers what the caller had selected.
     void select(ObjectId id, ObjectKind kind);
     void replace_object(uint32_t index, ObjectId id, ObjectKind kind);
+    // Selects the object of a slot (a brush of a slot remembered as such).
+    void select_slot(uint32_t index);
+    // A monochrome brush selected is made again in the colours now in
+    // effect; call after the colours or the brush changed.
+    void refresh_mono_brush();
     // The clip of the state for what dc_ draws next.
     void apply_clip();
     // Re-applies everything of the state to dc_ after RestoreDC.
@@ -115,9 +125,20 @@ public:
     // Gives dc_ back its own objects and clip and releases what the file made.
     void finish();
 
+    // A monochrome pattern brush paints its 0 bits in the text colour and
+    // its 1 bits in the background colour in effect when it draws, so it is
+    // made again whenever those change while it is selected.
+    struct MonoPattern {
+        std::vector<uint8_t> info;  // the one-bit header, without colours
+        std::vector<uint8_t> bits;
+        Colour text, bk;            // the colours of the brush made last
+    };
+
     struct Slot {
         ObjectId id = 0;  // object of dc_, 0 when empty
         ObjectKind kind = ObjectKind::none;
+        std::optional<MonoPattern> mono;
+        uint32_t generation = 0;  // counts the objects the slot has held
     };
 
     // A figure of a path being built, in target units.
@@ -170,6 +191,10 @@ bool check_new_object(const RecordView& r, const EmfHeader& h);
 // Shapes made of figures in target units: closed ones filled with the brush
 // (and outlined unless `outline` is false), open ones stroked.
 void draw_figures(Player& p, const std::vector<Player::Figure>& figures, bool fill, bool outline);
+
+// A monochrome brush's bitmap with the colour table of the text and
+// background colours, as the context makes brushes from.
+std::vector<uint8_t> mono_brush_info(std::span<const uint8_t> header, Colour text, Colour bk);
 
 // Target points rounded for the context.
 Point to_point(PointF p);

@@ -56,13 +56,13 @@ void play_select_object(Player& p, const RecordView& r) {
     if ((index & kStockObjectFlag) != 0) {
         // Pens and brushes only; stock fonts and palettes keep what is selected.
         const uint32_t stock = index & ~kStockObjectFlag;
-        if (stock <= static_cast<uint32_t>(StockObject::null_pen))
-            p.select(index, stock >= static_cast<uint32_t>(StockObject::white_pen) ? ObjectKind::pen
-                                                                                     : ObjectKind::brush);
+        if (stock > static_cast<uint32_t>(StockObject::null_pen)) return;
+        const bool pen = stock >= static_cast<uint32_t>(StockObject::white_pen);
+        p.select(index, pen ? ObjectKind::pen : ObjectKind::brush);
+        if (!pen) p.state_.brush_slot = 0;
         return;
     }
-    const Player::Slot& slot = p.objects_[index];
-    if (slot.id != 0) p.select(slot.id, slot.kind);
+    p.select_slot(index);
 }
 
 void play_delete_object(Player& p, const RecordView& r) {
@@ -100,6 +100,7 @@ void play_set_pixel(Player& p, const RecordView& r) {
 void play_text_colour(Player& p, const RecordView& r) {
     p.state_.text_colour = colour_from_ref(r.u32(kValue));
     p.dc_.set_text_colour(p.state_.text_colour);
+    p.refresh_mono_brush();
 }
 
 void play_text_align(Player& p, const RecordView& r) {
@@ -287,6 +288,18 @@ EmfStatus check_emf(std::span<const uint8_t> bytes) {
     emf::Checker checker(rules, *header);
     const bool ok = emf::walk_records(bytes, *header, [&](const emf::RecordView& r) { return checker.check(r); });
     return ok ? EmfStatus::ok : EmfStatus::malformed;
+}
+
+bool emf_plus_only(std::span<const uint8_t> bytes) {
+    const std::optional<EmfHeader> header = read_emf_header(bytes);
+    if (!header) return false;
+    bool emf_plus = false;
+    const bool only_comments = emf::walk_records(bytes, *header, [&](const emf::RecordView& r) {
+        if (r.type != emf::kComment) return false;
+        emf_plus = emf_plus || r.u32(emf::kCommentData) == emf::kEmfPlusIdentifier;
+        return true;
+    });
+    return only_comments && emf_plus;
 }
 
 EmfStatus play_emf(std::span<const uint8_t> bytes, DrawContext& dc, const Rect& target) {

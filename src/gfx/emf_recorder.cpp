@@ -260,10 +260,16 @@ std::vector<uint8_t> EmfRecorder::finish() {
     put_words(bytes_, {emf::kEof, emf::kEofSize, 0, 16, emf::kEofSize});
     ++records_;
     uint8_t* h = bytes_.data();
-    put_le32(h + emf::kHeaderBounds, u(bounds_.left));
-    put_le32(h + emf::kHeaderBounds + 4, u(bounds_.top));
-    put_le32(h + emf::kHeaderBounds + 8, u(bounds_.right));
-    put_le32(h + emf::kHeaderBounds + 12, u(bounds_.bottom));
+    // The bounds hold what is drawn and start at the frame's origin: some
+    // readers (Inkscape) put the bounds' top left where the frame's is and
+    // would move the picture by the margin around the drawing.
+    const Rect bounds = has_bounds_ ? Rect{std::min(bounds_.left, 0), std::min(bounds_.top, 0), bounds_.right,
+                                           bounds_.bottom}
+                                    : bounds_;
+    put_le32(h + emf::kHeaderBounds, u(bounds.left));
+    put_le32(h + emf::kHeaderBounds + 4, u(bounds.top));
+    put_le32(h + emf::kHeaderBounds + 8, u(bounds.right));
+    put_le32(h + emf::kHeaderBounds + 12, u(bounds.bottom));
     put_le32(h + emf::kHeaderBytes, static_cast<uint32_t>(bytes_.size()));
     put_le32(h + emf::kHeaderRecords, records_);
     put_le16(h + emf::kHeaderHandles, static_cast<uint16_t>(handle_count_));

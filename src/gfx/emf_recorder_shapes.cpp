@@ -116,6 +116,16 @@ ObjectId EmfRecorder::create_font(const FontSpec& font) {
 
 void EmfRecorder::set_bk_colour(Colour colour) { add_record(emf::kSetBkColor, {colour_ref(colour)}); }
 
+void EmfRecorder::set_rop2(uint32_t mode) { add_record(emf::kSetROP2, {mode}); }
+
+void EmfRecorder::label_text(const Rect& box, std::string_view text, bool vertical) {
+    const auto data_size = static_cast<uint32_t>(emf::kLabelTextChars - emf::kCommentData + text.size());
+    add_record(emf::kComment,
+               {data_size, emf::kLabelTextIdentifier, u(box.left), u(box.top), u(box.right), u(box.bottom),
+                vertical ? 1u : 0u},
+               std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
 void EmfRecorder::text_out(const TextRun& run) {
     const auto chars = static_cast<uint32_t>(run.text.size());
     const uint32_t string_bytes = (chars * 2 + 3) & ~3u;

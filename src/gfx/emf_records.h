@@ -25,6 +25,7 @@ enum RecordType : uint32_t {
     kSetMapMode = 17,
     kSetBkMode = 18,
     kSetPolyFillMode = 19,
+    kSetROP2 = 20,
     kSetStretchBltMode = 21,
     kSetTextAlign = 22,
     kSetTextColor = 24,
@@ -100,6 +101,17 @@ inline constexpr uint32_t kRecordFrameSize = 8;
 inline constexpr uint32_t kFirstField = 8;
 // The records that make, select or delete an object name its index first.
 inline constexpr uint32_t kObjectIndex = kFirstField;
+
+// EMR_COMMENT ([MS-EMF] 2.3.3): the data's size, then the data, which
+// starts with an identifier: EMF+ records, or one of ours.
+inline constexpr uint32_t kCommentSize = 8, kCommentData = 12;
+inline constexpr uint32_t kEmfPlusIdentifier = 0x2B464D45;  // "EMF+"
+// Ours: the words of a label drawn as a picture just after it, for search:
+// the box it covers (logical units), 1 when it runs down the page, then
+// the text's bytes.
+inline constexpr uint32_t kLabelTextIdentifier = 0x5458544C;  // "LTXT"
+inline constexpr uint32_t kLabelTextBox = kCommentData + 4, kLabelTextVertical = kCommentData + 20;
+inline constexpr uint32_t kLabelTextChars = kCommentData + 24;
 
 inline constexpr uint32_t kSignature = 0x464D4520;  // " EMF"
 inline constexpr uint32_t kVersion = 0x00010000;

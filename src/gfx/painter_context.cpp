@@ -1,6 +1,8 @@
 #include "gfx/painter_context.h"
 
 #include "gfx/dib_image.h"
+#include "image/dib.h"
+#include "image/dib_info_header.h"
 
 #include <QPaintDevice>
 
@@ -138,7 +140,7 @@ void PainterContext::flush() {
             drawn_segments_.clear();
             drawn_pen_ = pen;
         }
-        if (thin_solid && screen_lines_) {
+        if (thin_solid && screen_lines_ && rop2_ == kRop2CopyPen) {
             draw_new_segments(pen);
             polyline_.clear();
             return;
@@ -147,9 +149,10 @@ void PainterContext::flush() {
             compress_runs(polyline_, true);
             compress_runs(polyline_, false);
         }
-        if (drawn_polylines_.insert(polyline_).second) {
+        // Only a copying pen leaves a line drawn twice as it was once.
+        if (rop2_ != kRop2CopyPen || drawn_polylines_.insert(polyline_).second) {
             painter_.setPen(pen);
-            painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size()));
+            draw_with_rop2([&] { painter_.drawPolyline(polyline_.data(), static_cast<int>(polyline_.size())); });
         }
     }
     polyline_.clear();
@@ -270,7 +273,8 @@ void PainterContext::arc(const Rect& box, Point start, Point end) {
     if (span <= 0) span += 360.0;  // counter-clockwise; equal rays make a full ellipse
     painter_.setPen(device_pen());
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawArc(r, static_cast<int>(std::lround(from * 16)), static_cast<int>(std::lround(span * 16)));
+    draw_with_rop2(
+        [&] { painter_.drawArc(r, static_cast<int>(std::lround(from * 16)), static_cast<int>(std::lround(span * 16))); });
 }
 
 void PainterContext::ellipse(const Rect& box) {
@@ -278,10 +282,12 @@ void PainterContext::ellipse(const Rect& box) {
     const QRect r = device_rect(box);
     QPainterPath path;
     path.addEllipse(QRectF(r));
-    fill_hatch_background(path);
     painter_.setPen(device_pen());
     painter_.setBrush(brush_);
-    painter_.drawEllipse(r);
+    draw_with_rop2([&] {
+        fill_hatch_background(path);
+        painter_.drawEllipse(r);
+    });
 }
 
 void PainterContext::set_pixel(Point p, Colour colour) {
@@ -302,11 +308,31 @@ void PainterContext::fill_rect(const Rect& rect) {
 void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
                                  std::span<const uint8_t> bits, uint32_t rop) {
     flush_before_other_drawing();
+    // In a PDF a two-colour bitmap copied as it is (the bitmap font's
+    // labels) becomes shapes: crisp at any zoom and in print, where the PDF
+    // writer would store a blurred JPEG. (An SVG keeps it as a PNG that
+    // viewers enlarge pixel by pixel.)
+    const std::optional<DibInfoHeader> header = read_dib_info_header(info, kPackedDibHeaderRule);
+    const bool two_colours = header && header->bit_count == 1 && header->compression == kBiRgb &&
+                             header->colours_used != 1 && info.size() >= header->size + 8;
+    const auto entry = [&](std::size_t at) { return qRgb(info[at + 2], info[at + 1], info[at]); };
+    if (two_colours && rop == kRopSrcCopy && pdf_device()) {
+        draw_two_colour_shapes(dest, source, dib_to_image(info, bits), dib_is_bottom_up(info), entry(header->size),
+                               entry(header->size + 4));
+        return;
+    }
+    if (two_colours && !raster_device()) {
+        // Kept at one bit per pixel, the embedded image stays small.
+        const QImage image = dib_to_image(info, bits).convertToFormat(
+            QImage::Format_Mono, QList<QRgb>{entry(header->size), entry(header->size + 4)}, Qt::ThresholdDither);
+        draw_dib_image(dest, source, image, dib_is_bottom_up(info), rop);
+        return;
+    }
     draw_dib_image(dest, source, dib_to_image(info, bits), dib_is_bottom_up(info), rop);
 }
 
-void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop) {
-    if (image.isNull()) return;
+bool PainterContext::crop_to_source(QImage& image, const Box& source, bool bottom_up) {
+    if (image.isNull()) return false;
     // GDI measures the source from the bottom-left of a bottom-up image.
     // In 64 bits: the source box comes from files.
     const int64_t top = bottom_up ? int64_t{image.height()} - source.y - source.height : int64_t{source.y};
@@ -314,10 +340,54 @@ void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage i
     const auto [upper, lower] = std::minmax({top, top + source.height});
     const int64_t x0 = std::max<int64_t>(left, 0), x1 = std::min<int64_t>(right, image.width());
     const int64_t y0 = std::max<int64_t>(upper, 0), y1 = std::min<int64_t>(lower, image.height());
-    if (x0 >= x1 || y0 >= y1) return;
+    if (x0 >= x1 || y0 >= y1) return false;
     const QRect wanted(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
     if (wanted != image.rect()) image = image.copy(wanted);
+    return true;
+}
 
+void PainterContext::draw_two_colour_shapes(const Box& dest, const Box& source, QImage image, bool bottom_up,
+                                            QRgb ink, QRgb background) {
+    if (!crop_to_source(image, source, bottom_up)) return;
+    const QPointF a = device_f({dest.x, dest.y});
+    const QPointF b =
+        device_f({clamp_to_int32(int64_t{dest.x} + dest.width), clamp_to_int32(int64_t{dest.y} + dest.height)});
+    if (a.x() == b.x() || a.y() == b.y()) return;
+    // Runs of ink along each row; a run repeated on the rows below grows
+    // into one taller rectangle.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    struct Run {
+        int from, to, top;
+    };
+    std::vector<Run> open, next;
+    const auto close = [&](const Run& r, int bottom) { path.addRect(QRectF(r.from, r.top, r.to - r.from, bottom - r.top)); };
+    for (int y = 0; y <= image.height(); ++y) {
+        next.clear();
+        const auto* row = y < image.height() ? reinterpret_cast<const QRgb*>(image.constScanLine(y)) : nullptr;
+        for (int x = 0; row != nullptr && x < image.width();) {
+            if (row[x] != ink) {
+                ++x;
+                continue;
+            }
+            const int from = x;
+            while (x < image.width() && row[x] == ink) ++x;
+            const auto same = std::find_if(open.begin(), open.end(), [&](const Run& r) { return r.from == from && r.to == x; });
+            next.push_back({from, x, same != open.end() ? same->top : y});
+            if (same != open.end()) same->to = -1;  // carried on
+        }
+        for (const Run& r : open)
+            if (r.to != -1) close(r, y);
+        open.swap(next);
+    }
+    const QTransform to_device(static_cast<double>(b.x() - a.x()) / image.width(), 0, 0,
+                               static_cast<double>(b.y() - a.y()) / image.height(), a.x(), a.y());
+    painter_.fillRect(QRectF(a, b).normalized(), QColor(background));
+    painter_.fillPath(to_device.map(path), QColor(ink));
+}
+
+void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop) {
+    if (!crop_to_source(image, source, bottom_up)) return;
     const QPoint a = device({dest.x, dest.y});
     const QPoint b =
         device({clamp_to_int32(int64_t{dest.x} + dest.width), clamp_to_int32(int64_t{dest.y} + dest.height)});

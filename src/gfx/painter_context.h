@@ -51,11 +51,14 @@ public:
     void polyline(std::span<const Point> points) override;
     void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) override;
     void set_poly_fill_mode(PolyFillMode mode) override { fill_mode_ = mode; }
+    void set_rop2(uint32_t mode) override;
     ObjectId create_hatch_brush(HatchStyle style, Colour colour) override;
     ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) override;
     ObjectId create_font(const FontSpec& font) override;
     void set_bk_colour(Colour colour) override { bk_colour_ = colour; }
     void text_out(const TextRun& run) override;
+    // In SVG and PDF files only: the text without ink over its picture.
+    void label_text(const Rect& box, std::string_view text, bool vertical) override;
     void pat_blt(const Rect& rect, uint32_t rop) override;
     void alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info, std::span<const uint8_t> bits,
                    uint8_t constant_alpha, bool source_alpha) override;
@@ -118,6 +121,7 @@ private:
         BkMode bk_mode;
         uint32_t text_align;
         PolyFillMode fill_mode;
+        uint32_t rop2;
         StretchMode stretch_mode;
         Point position;
     };
@@ -134,9 +138,29 @@ private:
     // Draws an image into the destination box with GDI's shrinking rules
     // and the composition mode of the raster operation.
     void draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop);
+    // The part of the image the source box (clipped to the image) covers;
+    // false when it covers none.
+    static bool crop_to_source(QImage& image, const Box& source, bool bottom_up);
+    // A two-colour image as its background (colour 1) filling the
+    // destination and its ink (colour 0) as rectangles over it.
+    void draw_two_colour_shapes(const Box& dest, const Box& source, QImage image, bool bottom_up, QRgb ink,
+                                QRgb background);
+    bool raster_device() const;
+    bool pdf_device() const;
     void update_mapping();
     // The raster operation as a composition mode, where the device has them.
     QPainter::CompositionMode composition_for(uint32_t rop) const;
+    // Runs `draw` (lines and shapes of the pen and brush) through the binary
+    // raster operation; R2_NOP draws nothing.
+    template <typename Draw>
+    void draw_with_rop2(Draw&& draw) {
+        if (rop2_ == kRop2Nop) return;
+        const QPainter::CompositionMode mode = rop2_composition();
+        if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(mode);
+        draw();
+        if (mode != QPainter::CompositionMode_SourceOver) painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    QPainter::CompositionMode rop2_composition() const;
 
     QPainter& painter_;
     Mapping mapping_;
@@ -155,6 +179,7 @@ private:
     BkMode bk_mode_ = BkMode::opaque;
     uint32_t text_align_ = kTextAlignLeftTop;
     PolyFillMode fill_mode_ = PolyFillMode::alternate;
+    uint32_t rop2_ = kRop2CopyPen;
     double thinnest_line_ = 0;  // 0: one device pixel, cosmetic
     bool shrink_smoothly_ = false;
     bool screen_lines_ = false;

@@ -98,10 +98,45 @@ QGlyphRun placed_glyphs(const QRawFont& raw_font, const QFont& font, const QList
 
 }  // namespace
 
+bool PainterContext::raster_device() const {
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Raster;
+}
+
+void PainterContext::label_text(const Rect& box, std::string_view text, bool vertical) {
+    // As text_out: no fonts without a GUI application.
+    if (raster_device() || text.empty() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    flush_before_other_drawing();
+    const QRectF r = QRectF(device_f({box.left, box.top}), device_f({box.right, box.bottom})).normalized();
+    const double along = vertical ? r.height() : r.width(), across = vertical ? r.width() : r.height();
+    if (along <= 0 || across < 1) return;
+    const QString words = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QFont font(QStringLiteral("monospace"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(static_cast<int>(std::min(across, 1e6)));
+    const QFontMetricsF metrics(font, painter_.device());
+    const double natural = metrics.horizontalAdvance(words);
+    // Stretched over the label as it is drawn; turned text runs down the
+    // page with the tops of its characters to the right.
+    painter_.save();
+    painter_.setFont(font);
+    painter_.setPen(QColor(0, 0, 0, 0));
+    painter_.translate(vertical ? r.right() : r.left(), r.top());
+    if (vertical) painter_.rotate(90);
+    if (natural > 0) painter_.scale(along / natural, across / metrics.height());
+    painter_.drawText(QPointF(0, metrics.ascent()), words);
+    painter_.restore();
+}
+
+bool PainterContext::pdf_device() const {
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Pdf;
+}
+
 QPainter::CompositionMode PainterContext::composition_for(uint32_t rop) const {
     // Raster operations exist on the raster engine (images) only.
-    const QPaintEngine* engine = painter_.paintEngine();
-    if (engine == nullptr || engine->type() != QPaintEngine::Raster) return QPainter::CompositionMode_SourceOver;
+    if (!raster_device()) return QPainter::CompositionMode_SourceOver;
     switch (rop) {
     case kRopSrcPaint: return QPainter::RasterOp_SourceOrDestination;
     case kRopSrcAnd: return QPainter::RasterOp_SourceAndDestination;
@@ -116,6 +151,36 @@ QPainter::CompositionMode PainterContext::composition_for(uint32_t rop) const {
     }
 }
 
+void PainterContext::set_rop2(uint32_t mode) {
+    if (mode < kRop2Black || mode > kRop2White) return;
+    flush();
+    rop2_ = mode;
+}
+
+QPainter::CompositionMode PainterContext::rop2_composition() const {
+    if (!raster_device()) return QPainter::CompositionMode_SourceOver;
+    // By R2_ value, from R2_BLACK: P is the pen or brush, D the destination.
+    constexpr QPainter::CompositionMode kModes[] = {
+        QPainter::RasterOp_ClearDestination,              // 0
+        QPainter::RasterOp_NotSourceAndNotDestination,    // ~(P | D)
+        QPainter::RasterOp_NotSourceAndDestination,       // ~P & D
+        QPainter::RasterOp_NotSource,                     // ~P
+        QPainter::RasterOp_SourceAndNotDestination,       // P & ~D
+        QPainter::RasterOp_NotDestination,                // ~D
+        QPainter::RasterOp_SourceXorDestination,          // P ^ D
+        QPainter::RasterOp_NotSourceOrNotDestination,     // ~(P & D)
+        QPainter::RasterOp_SourceAndDestination,          // P & D
+        QPainter::RasterOp_NotSourceXorDestination,       // ~(P ^ D)
+        QPainter::CompositionMode_SourceOver,             // D (R2_NOP: not drawn at all)
+        QPainter::RasterOp_NotSourceOrDestination,        // ~P | D
+        QPainter::CompositionMode_SourceOver,             // P
+        QPainter::RasterOp_SourceOrNotDestination,        // P | ~D
+        QPainter::RasterOp_SourceOrDestination,           // P | D
+        QPainter::RasterOp_SetDestination,                // 1
+    };
+    return kModes[rop2_ - kRop2Black];
+}
+
 void PainterContext::fill_hatch_background(const QPainterPath& device_path) {
     if (bk_mode_ == BkMode::opaque && is_hatch(brush_)) painter_.fillPath(device_path, qcolour(bk_colour_));
 }
@@ -127,17 +192,19 @@ void PainterContext::polyline(std::span<const Point> points) {
     for (const Point& p : points) polygon << device(p);
     painter_.setPen(device_pen());
     painter_.setBrush(Qt::NoBrush);
-    painter_.drawPolyline(polygon);
+    draw_with_rop2([&] { painter_.drawPolyline(polygon); });
 }
 
 void PainterContext::poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) {
     flush_before_other_drawing();
     const Qt::FillRule rule = fill_mode_ == PolyFillMode::winding ? Qt::WindingFill : Qt::OddEvenFill;
     const QPainterPath path = figures_path(points, counts, rule, [this](Point p) { return QPointF(device(p)); });
-    fill_hatch_background(path);
     painter_.setPen(device_pen());
     painter_.setBrush(brush_);
-    painter_.drawPath(path);
+    draw_with_rop2([&] {
+        fill_hatch_background(path);
+        painter_.drawPath(path);
+    });
 }
 
 ObjectId PainterContext::create_hatch_brush(HatchStyle style, Colour colour) {
@@ -277,7 +344,7 @@ void PainterContext::transparent_dib(const Box& dest, const Box& source, std::sp
 void PainterContext::save_dc() {
     flush();
     saved_.push_back({mapping_, pen_, pen_width_, brush_, pen_id_, brush_id_, font_id_, font_, text_colour_,
-                      bk_colour_, bk_mode_, text_align_, fill_mode_, stretch_mode_, position_});
+                      bk_colour_, bk_mode_, text_align_, fill_mode_, rop2_, stretch_mode_, position_});
     painter_.save();
 }
 
@@ -304,6 +371,7 @@ void PainterContext::restore_dc(int32_t relative) {
     bk_mode_ = s.bk_mode;
     text_align_ = s.text_align;
     fill_mode_ = s.fill_mode;
+    rop2_ = s.rop2;
     stretch_mode_ = s.stretch_mode;
     position_ = s.position;
 }

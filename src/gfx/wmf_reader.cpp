@@ -17,10 +17,8 @@ namespace {
 // false when the header or a record's framing is broken, or `visit` says so.
 template <typename Visit>
 bool walk(std::span<const uint8_t> data, Visit&& visit) {
+    if (!starts_with_wmf_header(data)) return false;
     const ByteCursor file(data);
-    if (!file.holds(0, kHeaderBytes)) return false;
-    const uint16_t type = file.u16_at(kHeaderTypeAt), header_words = file.u16_at(kHeaderWordsAt);
-    if ((type != kMemoryMetafile && type != kDiskMetafile) || header_words != kHeaderWords) return false;
     std::size_t offset = kHeaderBytes;
     for (uint32_t count = 0; offset < data.size(); ++count) {
         if (count >= kMaxWmfRecords || !file.holds(offset, kRecordHeaderBytes)) return false;
@@ -51,6 +49,11 @@ void play_bk_mode(Player& p, const Record& r) {
 void play_poly_fill_mode(Player& p, const Record& r) {
     const uint16_t mode = r.w(kValue);
     if (mode == 1 || mode == 2) p.dc_.set_poly_fill_mode(static_cast<PolyFillMode>(mode));
+}
+
+void play_rop2(Player& p, const Record& r) {
+    const uint16_t mode = r.w(kValue);
+    if (mode >= kRop2Black && mode <= kRop2White) p.dc_.set_rop2(mode);
 }
 
 void play_stretch_mode(Player& p, const Record& r) {
@@ -202,6 +205,7 @@ void play_other_object(Player& p, const Record&) { p.add_object(Player::Kind::ot
 constexpr std::array kStateRules{
     RecordRule{kSetBkMode, 1, nullptr, play_bk_mode},
     RecordRule{kSetPolyFillMode, 1, nullptr, play_poly_fill_mode},
+    RecordRule{kSetRop2, 1, nullptr, play_rop2},
     RecordRule{kSetStretchBltMode, 1, nullptr, play_stretch_mode},
     RecordRule{kSetTextAlign, 1, nullptr, play_text_align},
     RecordRule{kSetTextColor, 2, nullptr, play_text_colour},
@@ -257,6 +261,28 @@ bool check_record(const RuleTable& rules, const Record& r) {
 std::span<const RecordRule> state_record_rules() { return kStateRules; }
 
 }  // namespace wmf
+
+bool starts_with_wmf_header(std::span<const uint8_t> data) {
+    const ByteCursor file(data);
+    if (!file.holds(0, wmf::kHeaderBytes)) return false;
+    const uint16_t type = file.u16_at(wmf::kHeaderTypeAt);
+    return (type == wmf::kMemoryMetafile || type == wmf::kDiskMetafile) &&
+           file.u16_at(wmf::kHeaderWordsAt) == wmf::kHeaderWords;
+}
+
+std::optional<Rect> wmf_window(std::span<const uint8_t> records) {
+    Point origin{};
+    std::optional<Size> extent;
+    wmf::walk(records, [&](const wmf::Record& r) {
+        if (r.function == wmf::kSetWindowOrg && r.words() >= 2) origin = r.point(wmf::kValue);
+        if (r.function == wmf::kSetWindowExt && r.words() >= 2 && r.s(wmf::kValue) != 0 && r.s(wmf::kValue + 1) != 0)
+            extent = Size{r.s(wmf::kValue + 1), r.s(wmf::kValue)};
+        return !extent;
+    });
+    if (!extent) return std::nullopt;
+    const int32_t x2 = origin.x + extent->width, y2 = origin.y + extent->height;
+    return Rect{std::min(origin.x, x2), std::min(origin.y, y2), std::max(origin.x, x2), std::max(origin.y, y2)};
+}
 
 WmfStatus check_wmf(std::span<const uint8_t> records) {
     const wmf::RuleTable rules;

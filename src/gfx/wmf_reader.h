@@ -21,9 +21,18 @@ inline constexpr std::size_t kMaxWmfObjects = 0x10000;
 
 enum class WmfStatus { ok, malformed };
 
+// Whether the data begin with a metafile header (META_HEADER, [MS-WMF]
+// 2.3.2.2): type 1 or 2, 9 words.
+bool starts_with_wmf_header(std::span<const uint8_t> data);
+
 // The metafile header (META_HEADER) and the framing of every record, and
 // the fields of the records we draw.
 WmfStatus check_wmf(std::span<const uint8_t> records);
+
+// The picture's box in a metafile without a placeable header: its first
+// window extent, from the window origin set before it (0, 0 when none), with
+// left above right and top above bottom; nothing when no extent is set.
+std::optional<Rect> wmf_window(std::span<const uint8_t> records);
 
 // Replays the records onto `dc` in the metafile's own logical units; the
 // window starts as `window` (origin and extent), which the records may

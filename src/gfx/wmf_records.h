@@ -11,6 +11,7 @@ enum Function : uint16_t {
     kSaveDC = 0x001E,
     kSetBkMode = 0x0102,
     kSetMapMode = 0x0103,
+    kSetRop2 = 0x0104,
     kSetPolyFillMode = 0x0106,
     kSetStretchBltMode = 0x0107,
     kRestoreDC = 0x0127,

@@ -27,6 +27,7 @@ void png_quiet_warning(png_structp, png_const_charp) {}
 struct PngReadState {
     std::span<const uint8_t> input;
     std::size_t position = kPngSignatureSize;
+    bool check_end = true;
     png_structp png = nullptr;
     png_infop info = nullptr;
     png_uint_32 width = 0;
@@ -92,7 +93,7 @@ bool decode_png(PngReadState& s) {
     s.rows.resize(s.height);
     for (png_uint_32 y = 0; y < s.height; ++y) s.rows[y] = s.pixels.data() + y * s.row_size;
     png_read_image(s.png, s.rows.data());
-    png_read_end(s.png, nullptr);
+    if (s.check_end) png_read_end(s.png, nullptr);
     return true;
 }
 
@@ -146,12 +147,12 @@ std::vector<uint8_t> build_bmp(const PngReadState& s) {
     return image;
 }
 
-}  // namespace
-
-int png_to_bmp(std::vector<uint8_t>& bytes) {
+// `check_end`: whether what follows the image rows is read and checked too.
+int decode_to_bmp(std::vector<uint8_t>& bytes, bool check_end) {
     if (bytes.size() < kPngSignatureSize || png_sig_cmp(bytes.data(), 0, kPngSignatureSize) != 0) return 1;
     PngReadState s;
     s.input = bytes;
+    s.check_end = check_end;
     bool decoded = false;
     try {
         decoded = decode_png(s);
@@ -168,6 +169,12 @@ int png_to_bmp(std::vector<uint8_t>& bytes) {
     bytes = std::move(image);
     return 0;
 }
+
+}  // namespace
+
+int png_to_bmp(std::vector<uint8_t>& bytes) { return decode_to_bmp(bytes, true); }
+
+int embedded_png_to_bmp(std::vector<uint8_t>& bytes) { return decode_to_bmp(bytes, false); }
 
 namespace {
 

@@ -39,6 +39,11 @@ enum class PngContent {
     plot,     // a rendered plotter drawing
 };
 
+// As png_to_bmp for a PNG inside another file (the bitmap of a metafile
+// record): it is taken once its rows are read, as other readers take it,
+// whatever chunks come after them.
+int embedded_png_to_bmp(std::vector<uint8_t>& bytes);
+
 // Replaces a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) by
 // PNG bytes. Returns 0, or 1 when the bitmap cannot be written as PNG or
 // the options' `stop` says to stop.

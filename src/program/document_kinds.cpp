@@ -6,6 +6,8 @@
 #include "display/logo.h"
 #include "display/metafile_load.h"
 #include "display/pgr_page.h"
+#include "gfx/emf_player.h"
+#include "gfx/wmf_reader.h"
 #include "image/bmp_reader.h"
 #include "image/dib.h"
 #include "image/pgr_file.h"
@@ -66,6 +68,9 @@ bool load_bitmap(ProgramState& state, std::string_view name, std::vector<uint8_t
     return true;
 }
 
+constexpr std::string_view kEmfPlusOnlyNotice =
+    "The picture is drawn in EMF+ records only, which are not shown: it stays blank";
+
 bool load_pgr_page(ProgramState& state, std::string_view name, std::vector<uint8_t>& bytes) {
     // The trailer is read before the bitmap takes the file's storage.
     std::string header = split_pgr_header(bytes, parse_dib(bytes).file_size);
@@ -86,15 +91,22 @@ bool metafile_plays(ProgramState& state, std::span<const uint8_t> bytes, std::st
     return false;
 }
 
+// With or without the placeable header; the window or the drawing gives a
+// file without it its size when it is shown.
 bool load_wmf(ProgramState& state, std::string_view /*name*/, std::vector<uint8_t>& bytes) {
     DisplayView trial;
-    if (is_placeable_wmf(trial, bytes) != 0) return metafile_plays(state, bytes, "Windows Meta File is Corrupt");
+    if (is_placeable_wmf(trial, bytes) != 0 || starts_with_wmf_header(bytes))
+        return metafile_plays(state, bytes, "Windows Meta File is Corrupt");
     report_failure(state.host, "Not a Placeable Meta File");
     return false;
 }
 
 bool load_emf(ProgramState& state, std::string_view /*name*/, std::vector<uint8_t>& bytes) {
-    if (is_emf(bytes) != 0) return metafile_plays(state, bytes, "Enhanced Meta File is Corrupt");
+    if (is_emf(bytes) != 0) {
+        if (!metafile_plays(state, bytes, "Enhanced Meta File is Corrupt")) return false;
+        if (emf_plus_only(bytes)) state.host.show_notice(kEmfPlusOnlyNotice);
+        return true;
+    }
     report_failure(state.host, "Not an Enhanced Meta File");
     return false;
 }

@@ -77,6 +77,11 @@ TEST(SaveCodeTest, ExtensionTablesOfSaveDownloadAndLoad) {
         {"plot.SVG", kSaveSvg, kSaveSvg, 20},       {"plot.pdf", kSavePdf, kSavePdf, 20},
         {"/home/u/.local/noext", kSaveRaw, kSaveRaw, std::nullopt},
         {"/data/a.b/plot.hgl", kSaveHgl, kSaveHgl, 21},
+        // Other programs' plot names load as plots, matched whole; saving
+        // still goes by the two-letter tables.
+        {"plot.plt", kSaveRaw, kSaveBmp, 21},       {"plot.HPGL", kSaveRaw, kSaveBmp, 21},
+        {"plot.hpg", kSaveRaw, kSaveBmp, 21},       {"plot.pl", kSaveRaw, kSaveBmp, 20},
+        {"plot.hpglx", kSaveRaw, kSaveBmp, 20},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(save_code_for(c.name), c.save) << c.name;

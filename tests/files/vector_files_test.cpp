@@ -113,9 +113,21 @@ TEST_F(VectorFilesTest, PlotStaysVectorAndMatchesItsPng) {
     const std::vector<uint8_t> svg = read_file(dir / "plot.svg");
     const std::string text(svg.begin(), svg.end());
     EXPECT_NE(text.find("<svg"), std::string::npos);
-    // Lines are paths, not a picture of the page; labels are images.
+    // Lines are paths, not a picture of the page; labels are one-bit PNG
+    // images that viewers enlarge pixel by pixel (their words as text
+    // without ink: tests/metafile, which has fonts).
     EXPECT_NE(text.find("<polyline"), std::string::npos);
     EXPECT_NE(text.find("<image"), std::string::npos);
+
+    // In the PDF the labels are shapes: no image, no JPEG.
+    const std::string pdf = (dir / "plot.pdf").string();
+    const std::vector<uint8_t> pdf_bytes = read_file(pdf);
+    EXPECT_EQ(std::string(pdf_bytes.begin(), pdf_bytes.end()).find("/DCTDecode"), std::string::npos);
+    const std::string pdfimages = tool("pdfimages");
+    ASSERT_FALSE(pdfimages.empty());
+    const test::ProcessResult images = test::run_process(pdfimages, {"-list", pdf});
+    ASSERT_EQ(images.exit_code, 0);
+    EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;  // the two heading lines
 }
 
 TEST_F(VectorFilesTest, BitmapIsEmbeddedAsAnImage) {

@@ -54,7 +54,8 @@ TEST(EmfRecorder, HeaderDescribesTheWholeFile) {
     EXPECT_EQ(header->frame, (Rect{0, 0, 26459, 21167}));
     EXPECT_EQ(header->device_px, (Size{1920, 1440}));
     EXPECT_EQ(header->device_mm, (Size{508, 381}));
-    // Bounds: inclusive device pixels of everything drawn.
+    // Bounds: inclusive device pixels of everything drawn, from the frame's
+    // origin.
     EXPECT_EQ(header->bounds, (Rect{0, 0, 300, 400}));
     EXPECT_EQ(get_le32(emf.data() + 40), 0x464D4520u);
     EXPECT_EQ(check_emf(emf), EmfStatus::ok);
@@ -69,7 +70,8 @@ TEST(EmfRecorder, EmptyPictureHasEmptyBoundsAndRestartsAfterFinish) {
     recorder.line_to({5, 5});
     const std::vector<uint8_t> second = recorder.finish();
     EXPECT_EQ(read_emf_header(second)->records, 4u);
-    EXPECT_EQ(read_emf_header(second)->bounds, (Rect{1, 1, 5, 5}));
+    // From the frame's origin, where Inkscape puts the bounds' top left.
+    EXPECT_EQ(read_emf_header(second)->bounds, (Rect{0, 0, 5, 5}));
 }
 
 TEST(EmfRecorder, ReusesFreedObjectSlots) {

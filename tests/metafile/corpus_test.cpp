@@ -95,14 +95,6 @@ TEST_F(MetafileCorpusTest, EveryFileAsItsProvenanceSays) {
         const std::filesystem::path file = dir_ / (name.ends_with(".emf") ? "emf" : "wmf") / name;
         ASSERT_TRUE(std::filesystem::exists(file)) << name;
         const Outcome outcome = load(file);
-        const std::vector<uint8_t> bytes = test::read_file(file);
-        const bool placeable = name.ends_with(".emf") || (bytes.size() >= 4 && get_le32(bytes.data()) == 0x9AC6CDD7);
-        if (!placeable) {
-            // Without the placeable header a WMF is refused as described.
-            EXPECT_EQ(outcome.length, -1) << name;
-            EXPECT_EQ(outcome.messages, std::vector<std::string>{"Not a Placeable Meta File"}) << name;
-            continue;
-        }
         if (verdict == "REJECT") {
             if (!kWellFormedRejects.contains(name)) {
                 EXPECT_FALSE(outcome.shown) << name;

@@ -12,7 +12,10 @@
 #include "image/bmp_fixture.h"
 #include "image/dib.h"
 #include "display/display_metafile.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "gfx/emf_records.h"
+#include "metafile_builders.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,56 @@ TEST_F(DocumentFilesTest, TextDocumentAsMetafile) {
     write_file(dir / "keep.wmf", {'k', 'e', 'e', 'p'});
     EXPECT_EQ(save_document_to(state, dir / "keep.wmf"), 0);
     EXPECT_EQ(read_file(dir / "keep.wmf"), (std::vector<uint8_t>{'k', 'e', 'e', 'p'}));
+}
+
+// The words of a plot's labels can be found in its SVG and PDF files: text
+// without ink over the label's picture, across and down the page; also
+// after the plot went through an EMF file.
+TEST_F(DocumentFilesTest, LabelWordsAreSearchableInSvgAndPdf) {
+    constexpr std::string_view kLabelled = "IN;SP1;PA1000,1000;LBMARKER\x03" "DI0,1;PA6000,2000;LBDOWNWARD\x03";
+    show({kLabelled.begin(), kLabelled.end()}, kCapturePlot);
+    ASSERT_EQ(save_document_to(state, dir / "plot.emf"), 1);
+    test::write_file(dir / "again.emf", read_file(dir / "plot.emf"));
+    for (const char* source : {"plot", "again"}) {
+        SCOPED_TRACE(source);
+        if (std::string_view(source) == "again") {
+            ASSERT_GT(load(dir / "again.emf"), 0);
+        }
+        ASSERT_EQ(save_document_to(state, dir / "out.svg"), 1);
+        ASSERT_EQ(save_document_to(state, dir / "out.pdf"), 1);
+        const std::vector<uint8_t> svg_bytes = read_file(dir / "out.svg");
+        const std::string svg(svg_bytes.begin(), svg_bytes.end());
+        for (const char* words : {">MARKER</text>", ">DOWNWARD</text>"}) {
+            const std::size_t at = svg.find(words);
+            ASSERT_NE(at, std::string::npos) << words;
+            EXPECT_NE(svg.rfind("fill-opacity=\"0\"", at), std::string::npos);
+        }
+        const test::ProcessResult text = test::run_process("pdftotext", {(dir / "out.pdf").string(), "-"});
+        ASSERT_EQ(text.exit_code, 0) << "pdftotext (poppler-utils) is needed";
+        EXPECT_NE(text.out.find("MARKER"), std::string::npos) << text.out;
+        EXPECT_NE(text.out.find("DOWNWARD"), std::string::npos) << text.out;
+    }
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// A file drawn in EMF+ records only loads, blank, and says so once; one
+// with GDI records beside them says nothing.
+TEST_F(DocumentFilesTest, EmfPlusOnlyFileSaysItStaysBlank) {
+    const auto file = [](bool with_gdi) {
+        test::EmfBuilder emf(100, 100);
+        emf.add(emf::kComment, {16, 0x2B464D45, 0x00014001, 16, 4});  // an EMF+ header record
+        if (with_gdi) emf.add(emf::kRectangle, {10, 10, 90, 90});
+        return emf.finish();
+    };
+    test::write_file(dir / "plus.emf", file(false));
+    test::write_file(dir / "dual.emf", file(true));
+    EXPECT_GT(load(dir / "plus.emf"), 0);
+    EXPECT_EQ(host.notices, std::vector<std::string>{
+                                "The picture is drawn in EMF+ records only, which are not shown: it stays blank"});
+    EXPECT_TRUE(host.messages.empty());
+    host.notices.clear();
+    EXPECT_GT(load(dir / "dual.emf"), 0);
+    EXPECT_TRUE(host.notices.empty());
 }
 
 TEST_F(DocumentFilesTest, RefusedMetafilesLeaveNoDocument) {

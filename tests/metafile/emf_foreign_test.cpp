@@ -383,6 +383,64 @@ TEST(EmfForeignTest, PatternBrushesPaintTheirPixels) {
     }
 }
 
+// The binary raster operation combines a blue brush with a red picture;
+// RestoreDC brings the operation saved back. Bitmaps are not affected.
+TEST(EmfForeignTest, BinaryRasterOperationsOfPensAndBrushes) {
+    struct Case {
+        uint32_t rop2;
+        QRgb pixel;
+    } const cases[] = {
+        {1, 0xFF000000},  {6, 0xFF00FFFF},  {7, 0xFFFF00FF},  {9, 0xFF000000},
+        {11, kRedPixel},  {13, kBluePixel}, {15, 0xFFFF00FF}, {16, kWhitePixel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rop2);
+        EmfBuilder emf = red_fill();
+        emf.add(emf::kRectangle, {0, 0, 100, 100})
+            .add(emf::kCreateBrushIndirect, {2, emf::kBrushSolid, kBlue, 0})
+            .add(emf::kSelectObject, {2})
+            .add(emf::kSaveDC, {})
+            .add(emf::kSetROP2, {c.rop2})
+            .add(emf::kRectangle, {0, 0, 50, 100})
+            .add(emf::kRestoreDC, {0xFFFFFFFF})
+            .add(emf::kRectangle, {50, 0, 100, 50});
+        const QImage image = render_emf(emf.finish(), 100, 100);
+        EXPECT_EQ(at(image, 25, 50), c.pixel);
+        EXPECT_EQ(at(image, 75, 25), kBluePixel);
+        EXPECT_EQ(at(image, 75, 75), kRedPixel);
+    }
+}
+
+// A monochrome brush takes the colours in effect when it draws, not those
+// of when it was made: programs make one solid pattern and colour it by
+// setting the text colour, also after RestoreDC.
+TEST(EmfForeignTest, MonochromeBrushFollowsTheColoursWhenItDraws) {
+    std::vector<uint8_t> dib = checkerboard_dib(1, kRedPixel, kBluePixel);
+    std::fill(dib.begin() + 48, dib.end(), 0);  // all 0 bits: the text colour alone
+    const auto brush = [&](EmfBuilder& emf) -> EmfBuilder& {
+        return emf.add(emf::kCreateMonoBrush, {1, 2, 32, 48, 80, static_cast<uint32_t>(dib.size()) - 48}, dib);
+    };
+    EmfBuilder emf(100, 100);
+    emf.add(emf::kSetTextColor, {0}).add(emf::kSelectObject, {kNullPen}).add(emf::kSelectObject, {0x80000005});
+    brush(emf)
+        .add(emf::kSelectObject, {1})
+        .add(emf::kSetTextColor, {kRed})
+        .add(emf::kRectangle, {0, 0, 50, 50})
+        .add(emf::kSaveDC, {})
+        .add(emf::kSetTextColor, {kBlue})
+        .add(emf::kRectangle, {50, 0, 100, 50})
+        .add(emf::kRestoreDC, {0xFFFFFFFF})
+        .add(emf::kRectangle, {0, 50, 50, 100})
+        .add(emf::kSetTextColor, {0x00FF00})
+        .add(emf::kSelectObject, {0x80000000})  // white stock brush: no longer coloured
+        .add(emf::kRectangle, {50, 50, 100, 100});
+    const QImage image = render_emf(emf.finish(), 100, 100);
+    EXPECT_EQ(at(image, 25, 25), kRedPixel);
+    EXPECT_EQ(at(image, 75, 25), kBluePixel);
+    EXPECT_EQ(at(image, 25, 75), kRedPixel);
+    EXPECT_EQ(at(image, 75, 75), kWhitePixel);
+}
+
 // An EXTTEXTOUTW of 16-bit units at (x, y) with its advances when `dx` is
 // set; `rect` clips when the options ask for it.
 void add_text(EmfBuilder& emf, std::u16string_view text, uint32_t options, bool dx, std::array<uint32_t, 4> rect = {}) {

@@ -7,6 +7,8 @@
 #include "display/display_metafile.h"
 #include "display/metafile_load.h"
 #include "display/metafile_print.h"
+#include "display/display_play.h"
+#include "gfx/emf_records.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,90 @@ TEST(MetafileLoadTest, ShowsWindowsMetafileWithItsBoxOrigin) {
     const std::vector<uint8_t> shown = state.display.metafile;
     show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
     EXPECT_EQ(state.display.metafile, shown);
+}
+
+// Without the placeable header a Windows metafile takes its size from the
+// window its records set, or, setting none, from the bounds of its drawing;
+// it is shown like any other.
+TEST(MetafileLoadTest, WindowsMetafileWithoutPlaceableHeader) {
+    const auto u = [](int v) { return static_cast<uint16_t>(v); };
+    const auto red_rectangle = [&](test::WmfBuilder& wmf, int left, int top, int right, int bottom) {
+        wmf.add(wmf::kCreateBrushIndirect, {0, 0x00FF, 0, 0})
+            .add(wmf::kSelectObject, {0})
+            .add(wmf::kCreatePenIndirect, {5, 0, 0, 0, 0})  // PS_NULL
+            .add(wmf::kSelectObject, {1})
+            .add(wmf::kRectangle, {u(bottom), u(right), u(top), u(left)});
+    };
+    struct Case {
+        const char* what;
+        bool window;
+        int32_t frame_width, frame_height;
+    } const cases[] = {{"window", true, 400, 200}, {"drawing", false, 100, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WmfBuilder wmf;
+        if (c.window) wmf.add(wmf::kSetWindowOrg, {u(-100), u(-300)}).add(wmf::kSetWindowExt, {200, 400});
+        red_rectangle(wmf, -300, -100, -200, -50);
+        const std::vector<uint8_t> file = wmf.finish();
+        DisplayView view;
+        show_metafile_document(view, file, kDocumentWmf);
+        ASSERT_FALSE(view.metafile.empty());
+        EXPECT_NEAR(view.frame_width, c.frame_width, 1);
+        EXPECT_NEAR(view.frame_height, c.frame_height, 1);
+        const QImage image = test::render_emf(view.metafile, view.frame_width, view.frame_height);
+        if (c.window) {
+            // The rectangle in the window's top left quarter.
+            EXPECT_EQ(image.pixel(50, 25), 0xFFFF0000u);
+            EXPECT_EQ(image.pixel(150, 75), 0xFFFFFFFFu);
+        } else {
+            EXPECT_EQ(image.pixel(view.frame_width / 2, view.frame_height / 2), 0xFFFF0000u);
+        }
+    }
+    // Nothing drawn and no window: no picture.
+    DisplayView view;
+    show_metafile_document(view, test::WmfBuilder().finish(), kDocumentWmf);
+    EXPECT_TRUE(view.metafile.empty());
+}
+
+// A picture of 10 x 10 pixels drawn 1000 pixels wide: a rectangle to 5.55
+// of its pixels ends at 555, not at 600 (its coordinates are not rounded to
+// whole pixels of the picture first), in the window and in saved bitmaps.
+TEST(MetafileLoadTest, SmallPictureDrawnLargeKeepsFractions) {
+    using namespace emf;
+    std::vector<uint8_t> emf = test::EmfBuilder(10, 10)
+                                         .add(kSetMapMode, {8})  // anisotropic
+                                         .add(kSetWindowExtEx, {1000, 1000})
+                                         .add(kSetViewportExtEx, {10, 10})
+                                         .add(kCreateBrushIndirect, {1, 0, 0x0000FF, 0})
+                                         .add(kSelectObject, {1})
+                                         .add(kSelectObject, {0x80000008})  // NULL_PEN
+                                         .add(kRectangle, {0, 0, 555, 555})
+                                         .finish();
+    // A frame of exactly 10 x 10 pixels of a device of 1000 pixels on 100 mm.
+    for (const std::size_t at : {32u, 36u, 80u, 84u}) put_le32(emf.data() + at, 100);
+    for (const std::size_t at : {72u, 76u}) put_le32(emf.data() + at, 1000);
+    DisplayView view;
+    load_enhanced_metafile(view, emf);
+    ASSERT_EQ(view.frame_width, 10);
+    const auto paint = [&](auto&& draw) {
+        QImage image(1000, 1000, QImage::Format_RGB32);
+        image.fill(0xFFFFFFFF);
+        QPainter painter(&image);
+        PainterContext dc(painter);
+        draw(dc);
+        return image;
+    };
+    view.view_width = view.client_width = 1000;
+    view.view_height = view.client_height = 1000;
+    const QImage images[] = {
+        paint([&](PainterContext& dc) { play_display_on_white(view, dc, {1000, 1000}); }),
+        paint([&](PainterContext& dc) { paint_display(view, false, kWhite, dc); }),
+    };
+    for (const QImage& image : images) {
+        EXPECT_EQ(image.pixel(540, 540), 0xFFFF0000u);
+        EXPECT_EQ(image.pixel(570, 300), 0xFFFFFFFFu);
+        EXPECT_EQ(image.pixel(300, 570), 0xFFFFFFFFu);
+    }
 }
 
 TEST(MetafilePrintTest, PageGeometryOfThePlotOnA600DpiPage) {

@@ -48,6 +48,18 @@ TEST(WmfReaderTest, BoxNotAtTheOriginKeepsThePicture) {
     EXPECT_EQ(image.pixel(75, 75), kWhitePixel);
 }
 
+// META_SETROP2 reaches the enhanced metafile: a square drawn with R2_NOP
+// leaves nothing.
+TEST(WmfReaderTest, BinaryRasterOperationIsKept) {
+    WmfBuilder wmf = square_at_origin();
+    wmf.add(wmf::kSetRop2, {11}).add(wmf::kPolygon, {4}, points({{-40, -40}, {-20, -40}, {-20, -20}, {-40, -20}}));
+    const std::optional<std::vector<uint8_t>> emf = wmf_to_emf(wmf.finish(), {-50, -50, 50, 50});
+    ASSERT_TRUE(emf);
+    const QImage image = render_emf(*emf, 100, 100);
+    EXPECT_EQ(image.pixel(60, 60), kRedPixel);
+    EXPECT_EQ(image.pixel(20, 20), kWhitePixel);
+}
+
 TEST(WmfReaderTest, ClipTextAndSavedStates) {
     WmfBuilder wmf = square_at_origin();
     wmf.add(wmf::kSaveDC, {})

@@ -293,6 +293,27 @@ TEST(SimEngine, TuningMovesTheFilter) {
     }
 }
 
+// The filter is passive: no reflection, measured or raw, tops 1, however
+// many points, whichever seed, and with the filter tuned off the sweep.
+TEST(SimEngine, ReflectionsNeverExceedOne) {
+    for (const int points : {2, 201, 10001})
+        for (const uint64_t seed : {1u, 2u, 7u})
+            for (const double tune : {0.0, 30.0}) {
+                Model model = model_of(1, points);
+                model.seed = seed;
+                model.tune_percent = tune;
+                const TwoPort device(model);
+                for (const int parameter : {kS11, kS22})
+                    for (const bool corrected : {true, false}) {
+                        double largest = 0;
+                        for (const Complex& value : device.trace(parameter, corrected))
+                            largest = std::max(largest, std::abs(value));
+                        EXPECT_LE(largest, 1.0) << points << " points, seed " << seed << ", tune " << tune << ", S"
+                                                << parameter << (corrected ? "" : " raw");
+                    }
+            }
+}
+
 TEST(SimEngine, BlocksCarryDefiniteLengthHeaders) {
     Engine engine(model_of(1, 11));
     std::vector<uint8_t> wire = engine.handle_line("FMB; OFV");
