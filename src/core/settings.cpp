@@ -97,6 +97,7 @@ SettingsImage settings_to_image(const Settings& s) {
     SettingsImage image{};
     put_text(image, kOffMagic, s.magic);
     for (const WordField& f : kWordFields) put_le16(image.data() + f.offset, s.*f.member);
+    put_le16(image.data() + kOffProtocol, described_protocol(s.protocol));
     put_text(image, kOffLastDirectory, s.last_directory);
     put_text(image, kOffLogoPath, s.logo_path);
     put_text(image, kOffIpAddress, s.ip_address);

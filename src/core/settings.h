@@ -1,6 +1,8 @@
 // The persisted settings record and its fixed 1676-byte file image.
 #pragma once
 
+#include "core/adapter_settings.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -71,6 +73,8 @@ enum Protocol : uint16_t {
     kProtocolUdp = 75,
     kProtocolUsb = 76,
     kProtocolVxi11 = 77,
+    // GPIB through a "++ command" adapter; the image stores it as GPIB.
+    kProtocolAdapter = 78,
 };
 
 struct Settings {
@@ -99,6 +103,8 @@ struct Settings {
     uint32_t usb_vendor_id = 0;
     uint32_t usb_product_id = 0;
     TextField<kUsbSerialFieldSize> usb_serial{};
+    // Kept outside the file image (core/adapter_settings.h).
+    AdapterSettings adapter;
 };
 
 using SettingsImage = std::array<uint8_t, kSettingsImageSize>;

@@ -34,13 +34,12 @@ bool holds_line_feed(const uint8_t* begin, const uint8_t* end) { return std::fin
 // (a line feed before any "#"), 512 bytes without one, the indefinite form,
 // a length of 0 or a non-digit in the header is no block. After the data
 // the reader skips to the block's line feed.
-uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_progress) {
+uint16_t read_block(LinkContext& ctx, const StreamReceive& receive, const BlockStorage& storage, bool show_progress,
+                    int32_t& block_count) {
     enum class State { kSearch, kHeader, kBody, kTrailer };
-    LinkSession& link = ctx.link;
-    link.socket_count = 0;
+    block_count = 0;
     BlockHeaderParser parser;
     std::array<uint8_t, kHeaderSearchWindow> local{};
-    SocketReceiver receiver;
     State state = State::kSearch;
     std::size_t searched = 0;
     std::size_t count = 0;
@@ -71,9 +70,13 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
         switch (state) {
         case State::kSearch: {
             uint8_t* const at = local.data() + searched;
-            const int32_t n = socket_receive(ctx, receiver, at, std::min(kReceiveChunk, kHeaderSearchWindow - searched));
+            const int32_t n = receive(at, std::min(kReceiveChunk, kHeaderSearchWindow - searched));
             if (n == kReceiveFailed) {
                 failed = true;
+                break;
+            }
+            if (n == kStreamEnded) {
+                not_a_block();
                 break;
             }
             const uint8_t* const end = at + n;
@@ -110,9 +113,13 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
         }
         case State::kHeader: {
             uint8_t byte = 0;
-            const int32_t n = socket_receive(ctx, receiver, &byte, 1);
+            const int32_t n = receive(&byte, 1);
             if (n == kReceiveFailed) {
                 failed = true;
+                break;
+            }
+            if (n == kStreamEnded) {
+                not_a_block();
                 break;
             }
             if (n == 0) break;
@@ -126,8 +133,13 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
         }
         case State::kBody: {
             // Straight into the final storage, asking for everything still missing.
-            const int32_t n = socket_receive(ctx, receiver, data + count, length - count);
+            const int32_t n = receive(data + count, length - count);
             if (n == kReceiveFailed) {
+                failed = true;
+                break;
+            }
+            if (n == kStreamEnded) {
+                report_reply_error(ctx, kErrorShortBlock);
                 failed = true;
                 break;
             }
@@ -137,38 +149,43 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
             break;
         }
         case State::kTrailer: {
-            const int32_t n = socket_receive(ctx, receiver, local.data(), std::min(kReceiveChunk, kTrailerWindow));
+            const int32_t n = receive(local.data(), std::min(kReceiveChunk, kTrailerWindow));
             if (n == kReceiveFailed) {
                 failed = true;
                 break;
             }
-            ended = holds_line_feed(local.data(), local.data() + n);
+            // The data are whole: a reply that ends without its line feed still completes the block.
+            ended = n == kStreamEnded || holds_line_feed(local.data(), local.data() + n);
             break;
         }
         }
     }
-    link.socket_count = static_cast<int32_t>(count);
+    block_count = static_cast<int32_t>(count);
     return failed ? 1 : 0;
+}
+
+// The socket's receive step, with the receiver state of one reader.
+StreamReceive socket_stream(LinkContext& ctx, SocketReceiver& receiver) {
+    return [&ctx, &receiver](uint8_t* into, std::size_t limit) { return socket_receive(ctx, receiver, into, limit); };
 }
 
 }  // namespace
 
-uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
-    LinkSession& link = ctx.link;
-    link.socket_count = 0;
+uint16_t read_stream_line(const StreamReceive& receive, std::span<char> buffer, int32_t& line_count) {
+    line_count = 0;
     std::fill(buffer.begin(), buffer.end(), '\0');
     if (buffer.empty()) return 0;
     auto* const start = reinterpret_cast<uint8_t*>(buffer.data());
-    SocketReceiver receiver;
     std::size_t count = 0;
     uint16_t status = 0;
     while (count < buffer.size()) {
         uint8_t* const at = start + count;
-        const int32_t n = socket_receive(ctx, receiver, at, std::min(kReceiveChunk, buffer.size() - count));
+        const int32_t n = receive(at, std::min(kReceiveChunk, buffer.size() - count));
         if (n == kReceiveFailed) {
             status = 1;
             break;
         }
+        if (n == kStreamEnded) break;
         uint8_t* const end = at + n;
         uint8_t* const line_feed = std::find(at, end, kLineFeed);
         if (line_feed != end) {
@@ -179,30 +196,47 @@ uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
         }
         count += static_cast<std::size_t>(n);
     }
-    link.socket_count = static_cast<int32_t>(count);
+    line_count = static_cast<int32_t>(count);
     return status;
 }
 
-uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
+uint16_t read_stream_new_block(LinkContext& ctx, const StreamReceive& receive, std::vector<uint8_t>& block,
+                               int32_t& count) {
     const BlockStorage allocate = [&](std::size_t length) -> uint8_t* {
         return allocate_new_block(ctx.host, length + kNewBlockSpareRoom, block) ? block.data() : nullptr;
     };
-    if (read_block(ctx, allocate, true) != 0) {
+    if (read_block(ctx, receive, allocate, true, count) != 0) {
         release_block(block);
         return 1;
     }
-    block.resize(static_cast<std::size_t>(ctx.link.socket_count));  // the spare room stays allocated
+    block.resize(static_cast<std::size_t>(count));  // the spare room stays allocated
     return 0;
 }
 
-uint16_t socket_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer) {
+uint16_t read_stream_block_into(LinkContext& ctx, const StreamReceive& receive, std::span<uint8_t> buffer,
+                                int32_t& count) {
     // A block must fit the caller's buffer whole: a cut block is no reply.
     const BlockStorage fit = [&](std::size_t length) -> uint8_t* {
         if (length <= buffer.size()) return buffer.data();
         report_reply_error(ctx, kErrorBlockTooLong);
         return nullptr;
     };
-    return read_block(ctx, fit, false);
+    return read_block(ctx, receive, fit, false, count);
+}
+
+uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
+    SocketReceiver receiver;
+    return read_stream_line(socket_stream(ctx, receiver), buffer, ctx.link.socket_count);
+}
+
+uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
+    SocketReceiver receiver;
+    return read_stream_new_block(ctx, socket_stream(ctx, receiver), block, ctx.link.socket_count);
+}
+
+uint16_t socket_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer) {
+    SocketReceiver receiver;
+    return read_stream_block_into(ctx, socket_stream(ctx, receiver), buffer, ctx.link.socket_count);
 }
 
 }  // namespace quelix
