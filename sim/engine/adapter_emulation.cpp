@@ -63,6 +63,7 @@ void AdapterEmulation::end_line(std::vector<Action>& out) {
 
 void AdapterEmulation::command(const std::string& line, std::vector<Action>& out) {
     commands_.push_back(line);
+    if (on_line_) on_line_(line);
     if (faults_.adapter_slow) out.push_back({Action::Kind::pause, {}, kAdapterSlowMs});
     const std::size_t blank = line.find(' ');
     const std::string name = line.substr(2, blank == std::string::npos ? std::string::npos : blank - 2);

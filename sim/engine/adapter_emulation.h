@@ -33,7 +33,8 @@ public:
     // Takes bytes from the host; what goes back.
     std::vector<Action> receive(std::span<const uint8_t> bytes);
 
-    // The "++" commands received, without their line ends.
+    // The "++" commands received, without their line ends; the line
+    // observer sees them too, in order with the analyser's lines.
     const std::vector<std::string>& commands() const { return commands_; }
     bool auto_read() const { return auto_read_; }
 

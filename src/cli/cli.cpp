@@ -46,8 +46,12 @@ std::filesystem::path settings_path_from(const QCommandLineParser& parser) {
 int print_settings(const QCommandLineParser& parser, const std::filesystem::path& path) {
     Settings settings = start_settings();
     load_settings(settings, path);
+    load_adapter_settings(settings, path);
     if (const std::string error = apply_overrides(parser, settings); !error.empty()) return usage_error(error);
-    if (parser.isSet("save-settings")) save_settings(settings, path);
+    if (parser.isSet("save-settings")) {
+        save_settings(settings, path);
+        save_adapter_settings(settings, path);
+    }
     for (const auto& [name, value] : settings_fields(settings))
         std::printf("%s=%s\n", name.c_str(), value.c_str());
     return kExitOk;

@@ -36,7 +36,9 @@ struct CliRun {
     // --save-settings stores the settings as the run leaves them, as the
     // desktop program does at exit.
     void save_settings_if_asked(const Settings& settings) const {
-        if (context.parser.isSet("save-settings")) save_settings(settings, context.settings_path);
+        if (!context.parser.isSet("save-settings")) return;
+        save_settings(settings, context.settings_path);
+        save_adapter_settings(settings, context.settings_path);
     }
 
     const CommandContext& context;

@@ -166,6 +166,8 @@ std::vector<std::pair<std::string, std::string>> settings_fields(const Settings&
     std::snprintf(hex, sizeof hex, "0x%04X", s.usb_product_id);
     fields.emplace_back("usb_product_id", hex);
     fields.emplace_back("usb_serial", field_text(s.usb_serial));
+    fields.emplace_back("adapter", s.adapter.target);
+    fields.emplace_back("adapter_baud", std::to_string(s.adapter.baud));
     return fields;
 }
 

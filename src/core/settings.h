@@ -125,7 +125,7 @@ int load_settings(Settings& settings, const std::filesystem::path& path);
 // is silent and leaves any earlier file whole.
 void save_settings(const Settings& settings, const std::filesystem::path& path);
 
-// Every field as (name, value text) in file order, for listings.
+// Every field as (name, value text) in file order, then the adapter's, for listings.
 std::vector<std::pair<std::string, std::string>> settings_fields(const Settings& settings);
 
 }  // namespace quelix
