@@ -15,8 +15,9 @@
 namespace quelix {
 namespace {
 
-constexpr int kProtocolButtons[] = {kProtocolGpib, kProtocolUsb, kProtocolVxi11, kProtocolTcp};
-constexpr const char* kProtocolTexts[] = {"GPIB", "USB", "VXI-11", "TCP/IP"};
+constexpr int kProtocolButtons[] = {kProtocolGpib, kProtocolUsb, kProtocolVxi11, kProtocolTcp, kProtocolAdapter};
+constexpr const char* kProtocolTexts[] = {"GPIB", "USB", "VXI-11", "TCP/IP", "GPIB adapter"};
+constexpr uint32_t kBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 constexpr int kAddresses = 31, kBoards = 4, kHs488Lengths = 15;
 constexpr std::size_t kSerialMax = 16;
 
@@ -84,6 +85,22 @@ InterfaceDialog::InterfaceDialog(Settings& settings, QWidget* parent)
     usb->addRow(QStringLiteral("Serial"), serial_);
     layout->addWidget(usb_box);
 
+    auto* adapter_box = new QGroupBox(QStringLiteral("GPIB Adapter Related"), this);
+    auto* adapter = new QFormLayout(adapter_box);
+    adapter_ = new QLineEdit(QString::fromStdString(settings_.adapter.target), adapter_box);
+    adapter_->setMaxLength(static_cast<int>(kMaxAdapterTargetLength));
+    adapter_->setPlaceholderText(QStringLiteral("host:1234 or /dev/ttyUSB0"));
+    baud_ = new QComboBox(adapter_box);
+    for (const uint32_t rate : kBaudRates) baud_->addItem(QString::number(rate), rate);
+    // A rate from elsewhere stays selectable.
+    if (baud_->findData(settings_.adapter.baud) < 0) {
+        baud_->addItem(QString::number(settings_.adapter.baud), settings_.adapter.baud);
+    }
+    baud_->setCurrentIndex(baud_->findData(settings_.adapter.baud));
+    adapter->addRow(QStringLiteral("Host:Port or Device"), adapter_);
+    adapter->addRow(QStringLiteral("Baud Rate"), baud_);
+    layout->addWidget(adapter_box);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -93,7 +110,7 @@ InterfaceDialog::InterfaceDialog(Settings& settings, QWidget* parent)
 QAbstractButton* InterfaceDialog::protocol_button(int number) const { return protocols_->button(number); }
 
 void InterfaceDialog::accept() {
-    for (int number : {kProtocolGpib, kProtocolTcp, kProtocolUsb, kProtocolVxi11}) {
+    for (int number : {kProtocolGpib, kProtocolTcp, kProtocolUsb, kProtocolVxi11, kProtocolAdapter}) {
         if (protocols_->button(number)->isChecked()) {
             settings_.protocol = static_cast<uint16_t>(number);
             break;
@@ -108,6 +125,8 @@ void InterfaceDialog::accept() {
     hex_id_from_text(vendor_->text().toStdString(), settings_.usb_vendor_id);
     hex_id_from_text(product_->text().toStdString(), settings_.usb_product_id);
     set_field_text(settings_.usb_serial, serial_->text().toLatin1().toStdString().substr(0, kSerialMax));
+    settings_.adapter.target = adapter_->text().trimmed().toStdString();
+    settings_.adapter.baud = baud_->currentData().toUInt();
     QDialog::accept();
 }
 

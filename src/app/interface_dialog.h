@@ -1,5 +1,6 @@
 // "  Interface Protocol and Addresses": protocol, GPIB address/board/HS488,
-// Ethernet address and port, USB vendor/product/serial.
+// Ethernet address and port, USB vendor/product/serial, the GPIB adapter's
+// host and port or serial device and its baud rate.
 #pragma once
 
 #include "core/settings.h"
@@ -27,6 +28,8 @@ public:
     QLineEdit* vendor_edit() const { return vendor_; }
     QLineEdit* product_edit() const { return product_; }
     QLineEdit* serial_edit() const { return serial_; }
+    QLineEdit* adapter_edit() const { return adapter_; }
+    QComboBox* baud_list() const { return baud_; }
 
     void accept() override;
 
@@ -41,6 +44,8 @@ private:
     QLineEdit* vendor_;
     QLineEdit* product_;
     QLineEdit* serial_;
+    QLineEdit* adapter_;
+    QComboBox* baud_;
 };
 
 }  // namespace quelix

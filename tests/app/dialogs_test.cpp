@@ -122,6 +122,27 @@ TEST(InterfaceDialog, OpensAndOkRebuildsFields) {
     EXPECT_EQ(field_text(s.usb_serial), "ABCDEFGHIJKLMNOP");
 }
 
+TEST(InterfaceDialog, GpibAdapterChosenWithItsTarget) {
+    Settings s = start_settings();
+    s.adapter.baud = 250000;  // not in the list: still offered and kept
+    InterfaceDialog dialog(s, nullptr);
+    EXPECT_EQ(dialog.protocol_button(kProtocolAdapter)->text(), "GPIB adapter");
+    EXPECT_EQ(dialog.baud_list()->currentText(), "250000");
+    dialog.protocol_button(kProtocolAdapter)->setChecked(true);
+    dialog.adapter_edit()->setText("  10.1.2.3:1234 ");
+    dialog.accept();
+    EXPECT_EQ(s.protocol, kProtocolAdapter);
+    EXPECT_EQ(s.adapter.target, "10.1.2.3:1234");
+    EXPECT_EQ(s.adapter.baud, 250000u);
+
+    InterfaceDialog again(s, nullptr);
+    EXPECT_TRUE(again.protocol_button(kProtocolAdapter)->isChecked());
+    EXPECT_EQ(again.adapter_edit()->text(), "10.1.2.3:1234");
+    again.baud_list()->setCurrentText("9600");
+    again.accept();
+    EXPECT_EQ(s.adapter.baud, 9600u);
+}
+
 TEST(InterfaceDialog, ProtocolButtonChosen) {
     Settings s = start_settings();
     InterfaceDialog dialog(s, nullptr);
