@@ -7,43 +7,19 @@
 #include "gfx/painter_context.h"
 #include "display/display_metafile.h"
 #include "display/display_picture.h"
+#include "support/merged_plot.h"
 
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 
 namespace quelix {
 namespace {
 
-constexpr int kTraces = 34;
-constexpr int kPoints = 1601;
-
-// Graticule and annotation as an analyser plots them, then the traces with
-// the trace pens BA0 ... BD3, each one polyline.
-std::string merged_plot() {
-    std::string text = "IN;DF;SC0,1000,0,1000;SP1;";
-    for (int i = 0; i <= 10; ++i) {
-        text += "PU" + std::to_string(i * 100) + ",0;PD" + std::to_string(i * 100) + ",1000;";
-        text += "PU0," + std::to_string(i * 100) + ";PD1000," + std::to_string(i * 100) + ";";
-    }
-    text += "PU0,1020;LBCH1 S21 log MAG 10 dB/ REF 0 dB\x03PU0,-30;LBSTART 0.050 GHz      STOP 20.050 GHz\x03";
-    const char* banks[] = {"BA", "BB", "BC", "BD"};
-    for (int t = 0; t < kTraces; ++t) {
-        text += std::string(banks[t / 10]) + std::to_string(t % 10) + ";PU0,500;PD";
-        for (int p = 0; p < kPoints; ++p) {
-            const double x = 1000.0 * p / (kPoints - 1);
-            const double y = 500 + 300 * std::sin(p * 0.02 + t * 0.3) * std::exp(-p / 2000.0) + t * 5;
-            text += std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y));
-            text += p + 1 < kPoints ? "," : ";";
-        }
-        text += "PU;";
-    }
-    return text;
-}
+using test::merged_plot;
 
 struct Plot {
     HeadlessHost host;
@@ -77,17 +53,20 @@ void BM_PlayOntoPageRaster(benchmark::State& bench) {
 }
 BENCHMARK(BM_PlayOntoPageRaster)->Unit(benchmark::kMillisecond);
 
+// A repaint after the window was resized: the picture is painted anew, as
+// the window paints it.
 void BM_RepaintWindow(benchmark::State& bench) {
     Plot plot;
     plot.state.settings.fit_to_window = 1;
-    plot.state.display.client_width = 650;
     plot.state.display.client_height = 525;
-    QImage image(650, 525, QImage::Format_RGB32);
+    DisplayPicture picture;
+    const ProgramState& state = plot.state;
+    int width = 650;
     for (auto _ : bench) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        PainterContext dc(painter);
-        paint_display(plot.state.display, plot.state.settings.fit_to_window != 0, plot.state.plot.pen_colours[0], dc);
+        plot.state.display.client_width = width;
+        width = width == 650 ? 651 : 650;
+        benchmark::DoNotOptimize(picture.paint(state.display, state.settings.fit_to_window != 0,
+                                               state.plot.pen_colours[0], Qt::white, 1.0));
     }
 }
 BENCHMARK(BM_RepaintWindow)->Unit(benchmark::kMillisecond);

@@ -21,7 +21,10 @@ CopyDialog::CopyDialog(const char* name, CopyChoice first, CopyChoice second, in
         choices_->addButton(button, choice.number);
         frame_layout->addWidget(button);
     }
-    if (QAbstractButton* start = choices_->button(checked)) start->setChecked(true);
+    if (QAbstractButton* start = choices_->button(checked)) {
+        start->setChecked(true);
+        start->setFocus();
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

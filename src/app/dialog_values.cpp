@@ -1,6 +1,7 @@
 #include "app/dialog_values.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace quelix {
@@ -20,6 +21,24 @@ int16_t decimal_16(std::string_view text) {
     return static_cast<int16_t>(static_cast<uint16_t>(v32));
 }
 
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    return text;
+}
+
+// All of `text` as a number in `base` no larger than `maximum`, digits only.
+std::optional<uint32_t> whole_number(std::string_view text, int base, uint32_t maximum) {
+    if (text.empty()) return std::nullopt;
+    for (char c : text)
+        if (base == 10 ? !std::isdigit(static_cast<unsigned char>(c)) : !std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || value > maximum) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 uint16_t jpeg_quality_from_text(std::string_view text) {
@@ -28,38 +47,33 @@ uint16_t jpeg_quality_from_text(std::string_view text) {
     return static_cast<uint16_t>(q > 100 ? 100 : q);
 }
 
-std::string ip_address_from_text(std::string_view text) {
-    text = text.substr(0, 31);
-    int parts[4] = {0, 0, 0, 0};
-    for (int i = 0; i < 4 && !text.empty(); ++i) {
-        const std::size_t dot = text.find('.');
-        parts[i] = decimal_16(text.substr(0, dot));
-        if (dot == std::string_view::npos) break;
-        text.remove_prefix(dot + 1);
+std::optional<std::string> ipv4_address_from_text(std::string_view text) {
+    text = trimmed(text);
+    uint32_t parts[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t dot = i < 3 ? text.find('.') : text.size();
+        if (dot == std::string_view::npos) return std::nullopt;
+        const std::optional<uint32_t> part = whole_number(text.substr(0, dot), 10, 255);
+        if (!part) return std::nullopt;
+        parts[i] = *part;
+        text.remove_prefix(i < 3 ? dot + 1 : dot);
     }
-    char out[64];
-    std::snprintf(out, sizeof out, "%d.%d.%d.%d", parts[0], parts[1], parts[2], parts[3]);
+    char out[16];
+    std::snprintf(out, sizeof out, "%u.%u.%u.%u", parts[0], parts[1], parts[2], parts[3]);
     return out;
 }
 
-uint16_t port_from_text(std::string_view text) {
-    return static_cast<uint16_t>(decimal_16(text));
+std::optional<uint16_t> tcp_port_from_text(std::string_view text) {
+    const std::optional<uint32_t> port = whole_number(trimmed(text), 10, 65535);
+    if (!port || *port == 0) return std::nullopt;
+    return static_cast<uint16_t>(*port);
 }
 
-bool hex_id_from_text(std::string_view text, uint32_t& value) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
-        i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-        i += 2;
-    if (i >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    uint32_t v = 0;
-    for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
-        v = v * 16 + static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-    }
-    value = v;
-    return true;
+std::optional<uint32_t> usb_id_from_text(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
+    if (text.size() > 4) return std::nullopt;
+    return whole_number(text, 16, 0xFFFF);
 }
 
 std::string hex_id_text(uint32_t value) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,16 +13,18 @@ namespace quelix {
 // then clamped to 0..100.
 uint16_t jpeg_quality_from_text(std::string_view text);
 
-// Up to four "."-separated parts, each a signed 16-bit decimal (junk or a
-// missing part gives 0), written back as "%d.%d.%d.%d"; no range check.
-std::string ip_address_from_text(std::string_view text);
+// The Interface dialog takes only what it can store as meant; blanks around
+// a value are allowed, nothing else. Each gives nothing for any other text.
 
-// The decimal value stored in 16 bits.
-uint16_t port_from_text(std::string_view text);
+// Four decimal numbers from 0 to 255 separated by dots, written back as
+// "%d.%d.%d.%d" (so "010" is ten, not an octal eight).
+std::optional<std::string> ipv4_address_from_text(std::string_view text);
 
-// "%X": leading hexadecimal digits; false (field unchanged) when the text does
-// not start with one.
-bool hex_id_from_text(std::string_view text, uint32_t& value);
+// Decimal digits only, 1 to 65535.
+std::optional<uint16_t> tcp_port_from_text(std::string_view text);
+
+// One to four hexadecimal digits, "0x" allowed before them: 0000 to FFFF.
+std::optional<uint32_t> usb_id_from_text(std::string_view text);
 
 // "%0.4X": at least four upper-case hexadecimal digits.
 std::string hex_id_text(uint32_t value);

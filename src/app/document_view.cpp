@@ -93,11 +93,15 @@ void DocumentView::set_scroll_bar(Qt::Orientation orientation, int maximum, int 
     bar->setValue(position);
 }
 
-// The text view repaints at once when it is cleared for a new document.
+// The text view repaints at once when it is cleared for a new document:
+// the picture held for the old one goes with it.
 void DocumentView::repaint_now() {
     drawn_now_.clear();
+    held_ = QPixmap();
     viewport()->repaint();
 }
+
+void DocumentView::hold_picture() { held_ = viewport()->grab(); }
 
 void DocumentView::on_scroll_action(Qt::Orientation orientation, int action) {
     const int code = scroll_code(action);
@@ -150,11 +154,13 @@ void DocumentView::sync_graphics_bars() {
 void DocumentView::paintEvent(QPaintEvent*) {
     if (state_.busy) {
         QPainter painter(viewport());
+        if (!held_.isNull()) painter.drawPixmap(0, 0, held_);
         for (const DrawnPiece& drawn : drawn_now_)
             paint_piece(painter, state_.text_view, drawn.line, drawn.piece, font_);
         return;
     }
     drawn_now_.clear();
+    held_ = QPixmap();
     {
         QPainter painter(viewport());
         if (showing_text()) paint_text_view(painter, state_.text_view, font_);

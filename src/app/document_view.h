@@ -1,6 +1,7 @@
 // The main window's client area: graphics documents played from the display
 // metafile, text documents painted from the text view, with real scroll
-// bars. Nothing is painted while a command is busy.
+// bars. While a command is busy the view keeps the picture it showed when
+// the command began, until a new document starts to draw.
 #pragma once
 
 #include "display/display_picture.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QPixmap>
 
 #include <functional>
 #include <vector>
@@ -32,6 +34,8 @@ public:
     void repaint_now() override;
 
     bool showing_text() const;
+    // A command is about to run: keep what is on screen now.
+    void hold_picture();
     // After the document or the view settings changed: the scroll bars of
     // whatever is shown, and a repaint.
     void refresh();
@@ -60,6 +64,7 @@ private:
     // Pieces drawn while a command is busy: the only thing a busy paint
     // shows, so an expose during a capture keeps the arrived text.
     std::vector<DrawnPiece> drawn_now_;
+    QPixmap held_;
 };
 
 }  // namespace quelix

@@ -1,8 +1,6 @@
 #include "app/help.h"
 
-#include <QDesktopServices>
 #include <QString>
-#include <QUrl>
 
 namespace quelix {
 
@@ -14,9 +12,13 @@ std::filesystem::path find_help_file(const std::filesystem::path& program_dir) {
     return {};
 }
 
-void open_help(const std::filesystem::path& program_dir) {
+std::optional<std::string> open_help(const std::filesystem::path& program_dir,
+                                     const std::function<bool(const QUrl&)>& open_url) {
     const std::filesystem::path file = find_help_file(program_dir);
-    if (!file.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    if (file.empty()) return "No user guide (QUELIX.html or QUELIX.TXT) was found beside the program";
+    if (!open_url(QUrl::fromLocalFile(QString::fromStdString(file.string()))))
+        return "No viewer could be started for the user guide " + file.string();
+    return std::nullopt;
 }
 
 }  // namespace quelix

@@ -4,12 +4,15 @@
 #include "app/commands.h"
 #include "app/copy_dialog.h"
 #include "app/dialog_placement.h"
+#include "app/document_names.h"
 #include "app/document_view.h"
 #include "app/dropped_files.h"
 #include "app/graphics_output.h"
 #include "app/help.h"
 #include "app/interface_dialog.h"
+#include "app/interface_summary.h"
 #include "app/quick_popup.h"
+#include "app/screen_fit.h"
 #include "app/setup_dialog.h"
 #include "app/transfer_progress.h"
 #include "app/version_strings.h"
@@ -18,10 +21,12 @@
 #include "program/document_command.h"
 #include "program/document_type.h"
 #include "program/text_copy.h"
+#include "core/file_names.h"
 #include "files/download_document.h"
 #include "files/load_document.h"
 #include "files/save_document.h"
 #include "link/link_control.h"
+#include "link/link_trace.h"
 #include "display/display_metafile.h"
 #include "plot/pen_colours.h"
 #include "textview/text_export.h"
@@ -29,14 +34,19 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -46,6 +56,11 @@ namespace {
 
 constexpr int kLeft = 100, kTop = 100, kWidth = 650, kHeight = 525;
 constexpr int kDocumentCommands[] = {kCmdSave, kCmdCopy, kCmdPrint};
+constexpr const char* kMergedPlot = "Merged plot";
+
+std::string model_name(const AnalyserIdentity& identity) {
+    return {identity.model_name.data(), strnlen(identity.model_name.data(), identity.model_name.size())};
+}
 
 }  // namespace
 
@@ -58,7 +73,13 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
     setWindowTitle(window_title());
     setWindowIcon(QIcon(QStringLiteral(":/quelix.svg")));
     setGeometry(kLeft, kTop, kWidth, kHeight);
+    if (const QByteArray geometry = memory_.geometry(); !geometry.isEmpty()) restoreGeometry(geometry);
+    fit_to_screen(*this);
+    new DialogScreenFit(this);
+    status_line_ = new QLabel(statusBar());
+    statusBar()->addWidget(status_line_, 1);
     progress_ = new TransferProgress(*statusBar(), [this] { return state_.link.link_wait != 0; });
+    progress_->hide_while_shown(status_line_);
     if (own_host_) {
         own_host_->attach(this, window_title());
         own_host_->set_file_dialog_placement([this](QWidget& dialog) { place_file_dialog(dialog); });
@@ -79,14 +100,17 @@ MainWindow::MainWindow(std::filesystem::path settings_path, std::string startup_
     };
     apply_colour_scheme(state_.plot.pen_colours, state_.settings.colour_scheme);
     apply_driver_library_options(state_.link, drivers);
+    state_.link.trace = trace_from_environment("quelix");
     LinkContext link{state_.link, state_.settings, host_};
     prepare_link_library(link);
+    show_status(not_connected_status(state_.settings));
 }
 
 // Settings are saved first, before anything else is torn down; then the
 // document goes and the link is shut down quietly. The widgets that draw
 // from the state go before it does.
 MainWindow::~MainWindow() {
+    memory_.set_geometry(saveGeometry());
     delete popup_;
     state_.text_view.attach(nullptr, kStartCharacterWidth, kStartLineHeight);
     delete view_;
@@ -101,36 +125,60 @@ MainWindow::~MainWindow() {
 }
 
 // Character accelerators: Ctrl+C captures, it does not copy; an accelerator
-// whose item is greyed does nothing.
+// whose item is greyed does nothing. The first shortcut is the one the menu
+// shows; the others are the desktop's usual keys for the same command.
 void MainWindow::build_menu() {
-    const auto add = [this](QMenu* menu, int command, const char* text, const char* shortcut) {
+    const auto add = [this](QMenu* menu, int command, const char* text, const QList<QKeySequence>& shortcuts) {
         QAction* a = menu ? menu->addAction(QString::fromLatin1(text))
                           : menuBar()->addAction(QString::fromLatin1(text));
-        if (shortcut) {
-            a->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
+        if (!shortcuts.isEmpty()) {
+            a->setShortcuts(shortcuts);
             a->setShortcutContext(Qt::ApplicationShortcut);
             addAction(a);  // menu-bar commands keep their accelerator
         }
         connect(a, &QAction::triggered, this, [this, command] { run_command(command); });
         actions_[command] = a;
     };
+    const auto keys = [](std::initializer_list<const char*> texts) {
+        QList<QKeySequence> list;
+        for (const char* text : texts) list << QKeySequence(QString::fromLatin1(text));
+        return list;
+    };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    add(file, kCmdLoad, "&Load", "Ctrl+L");
-    add(file, kCmdSave, "&Save", "Ctrl+S");
-    add(file, kCmdDownload, "&Download...", nullptr);
+    add(file, kCmdLoad, "&Load", keys({"Ctrl+L", "Ctrl+O"}));
+    recent_menu_ = file->addMenu(QStringLiteral("Recent &Files"));
+    connect(recent_menu_, &QMenu::aboutToShow, this, &MainWindow::fill_recent_files_menu);
+    add(file, kCmdSave, "&Save", keys({"Ctrl+S"}));
+    add(file, kCmdDownload, "&Download...", {});
     file->addSeparator();
-    add(file, kCmdCopy, "&Copy to Clipboard", nullptr);
+    add(file, kCmdCopy, "&Copy to Clipboard", {});
     file->addSeparator();
-    add(file, kCmdPrinterSetup, "P&rinter Setup...", nullptr);
-    add(file, kCmdPrint, "&Print", "Ctrl+P");
+    add(file, kCmdPrinterSetup, "P&rinter Setup...", {});
+    add(file, kCmdPrint, "&Print", keys({"Ctrl+P"}));
     file->addSeparator();
-    add(file, kCmdExit, "E&xit", nullptr);
-    add(nullptr, kCmdSetup, "&Setup", nullptr);
-    add(nullptr, kCmdInterface, "&Interface", nullptr);
-    add(nullptr, kCmdCapture, "&Capture", "Ctrl+C");
+    add(file, kCmdExit, "E&xit", keys({"Ctrl+Q"}));
+    add(nullptr, kCmdSetup, "&Setup", {});
+    add(nullptr, kCmdInterface, "&Interface", {});
+    add(nullptr, kCmdCapture, "&Capture", keys({"Ctrl+C"}));
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    add(help, kCmdAbout, "&About...", nullptr);
-    add(help, kCmdHelp, "&Help...", nullptr);
+    add(help, kCmdAbout, "&About...", {});
+    add(help, kCmdHelp, "&Help...", keys({"F1"}));
+    fill_recent_files_menu();
+}
+
+// Newest first, numbered for the keyboard; the full name shows as a tip.
+void MainWindow::fill_recent_files_menu() {
+    recent_menu_->clear();
+    const QStringList files = memory_.recent_files();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& path = files.at(i);
+        QAction* a = recent_menu_->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        a->setToolTip(path);
+        a->setStatusTip(path);
+        connect(a, &QAction::triggered, this, [this, path] { load_recent_file(path); });
+    }
+    recent_menu_->setToolTipsVisible(true);
+    recent_menu_->setEnabled(!files.isEmpty());
 }
 
 QAction* MainWindow::action(int command) const {
@@ -148,12 +196,16 @@ void MainWindow::disable_document_commands() {
     state_.document_present = 0;
 }
 
+void MainWindow::run_command(int command) {
+    run_guarded([this, command] { dispatch_command(command); });
+}
+
 // A command that runs out of memory where nothing more particular was said
 // ends with a message; the program goes on.
-void MainWindow::run_command(int command) {
+void MainWindow::run_guarded(const std::function<void()>& command) {
     if (state_.busy) return;
     try {
-        dispatch_command(command);
+        command();
     } catch (const std::bad_alloc&) {
         report_failure(host_, "Out of memory");
         state_.busy = 0;
@@ -171,7 +223,7 @@ void MainWindow::dispatch_command(int command) {
     case kCmdSetup: close_popup(); run_setup(); break;
     case kCmdInterface: close_popup(); run_interface(); break;
     case kCmdAbout: run_about(); break;
-    case kCmdHelp: open_help(QCoreApplication::applicationDirPath().toStdString()); break;
+    case kCmdHelp: run_help(); break;
     case kCmdPrint: close_popup(); run_print(); break;
     case kCmdPrinterSetup:
         printer_setup(state_);
@@ -183,35 +235,66 @@ void MainWindow::dispatch_command(int command) {
     }
 }
 
-// The Load dialog discards the shown document first, so a cancelled dialog
-// leaves none.
-void MainWindow::run_load() {
+// The window keeps showing what it shows while the command runs.
+void MainWindow::begin_busy() {
+    view_->hold_picture();
     state_.busy = 1;
-    std::string no_name;
-    const int32_t length = load_document(state_, no_name);
-    finish_document_command(DocumentCommand::kLoad, length);
+}
+
+bool MainWindow::plot_shown_takes_traces() const {
+    return state_.settings.multiple_hpgl_traces != 0 && state_.document_type == kCapturePlot &&
+           state_.document.present();
+}
+
+// A cancelled or failed Load leaves the shown document as it was.
+void MainWindow::run_load() {
+    const bool plot_was_shown = plot_shown_takes_traces();
+    begin_busy();
+    std::string no_name, loaded_from;
+    const int32_t length = load_document(state_, no_name, &loaded_from);
+    finish_document_command(length);
+    if (length > 0) note_loaded_file(loaded_from, plot_was_shown);
 }
 
 // A cancelled Download keeps the shown document as the type it was shown
 // as, even when Setup has chosen another capture type since.
 void MainWindow::run_download() {
-    state_.busy = 1;
+    const bool plot_was_shown = plot_shown_takes_traces();
+    begin_busy();
     bool cancelled = false;
+    std::string written_to;
     progress_->begin();
-    const int32_t length = download_document(state_, &cancelled);
+    const int32_t length = download_document(state_, &cancelled, &written_to);
     progress_->end();
-    if (cancelled && length > 0) {
+    if (cancelled) {
         state_.busy = 0;
         view_->refresh();
         return;
     }
-    finish_document_command(DocumentCommand::kDownload, length);
+    finish_document_command(length);
+    note_capture(length, plot_was_shown);
+    if (!written_to.empty()) note_saved_file(written_to);
 }
 
-void MainWindow::run_save() {
-    if (!state_.document.present()) return;
-    save_document(state_);
+bool MainWindow::run_save() {
+    if (!state_.document.present()) return false;
+    const std::optional<std::string> path = save_document(state_);
     view_->viewport()->update();
+    if (path) note_saved_file(*path);
+    return path.has_value();
+}
+
+// A name no longer found goes from the list, after Load has said so.
+void MainWindow::load_recent_file(const QString& path) {
+    run_guarded([this, path] {
+        close_popup();
+        const bool plot_was_shown = plot_shown_takes_traces();
+        begin_busy();
+        const int32_t length = load_document_from(state_, path.toStdString());
+        finish_document_command(length);
+        if (length > 0) note_loaded_file(path.toStdString(), plot_was_shown);
+        else if (!QFileInfo::exists(path)) memory_.remove_recent_file(path);
+    });
 }
 
 // The name is taken before the load runs, so paints during its messages
@@ -220,19 +303,20 @@ void MainWindow::run_save() {
 void MainWindow::load_startup_file() {
     if (state_.busy || startup_file_.empty()) return;
     std::string name = std::exchange(startup_file_, std::string());
-    const int32_t length = load_document(state_, name);
-    finish_document_command(DocumentCommand::kLoad, length);
+    begin_busy();
+    std::string loaded_from;
+    const int32_t length = load_document(state_, name, &loaded_from);
+    finish_document_command(length);
+    if (length > 0) note_loaded_file(loaded_from, false);
 }
 
 // A popup choice places the dialog at its click point (the window below is
 // repainted where the dialog was); otherwise it is centred over the window.
+// Either way it stays on the screen.
 void MainWindow::place_file_dialog(QWidget& dialog) {
-    if (const auto place = take_placement()) {
-        dialog.move(*place);
-        update();
-        return;
-    }
-    centre_over_main_window(dialog, *view_);
+    if (const auto place = take_placement()) dialog.move(*place);
+    else centre_over_main_window(dialog, *view_);
+    fit_to_screen(dialog);
     update();
 }
 
@@ -250,15 +334,24 @@ void MainWindow::run_setup() {
 
 void MainWindow::run_interface() {
     const Settings before = state_.settings;
-    InterfaceDialog dialog(state_.settings, this);
-    dialog.exec();
+    InterfaceDialog dialog(state_.settings, host_, this);
+    if (dialog.exec() == QDialog::Accepted)
+        show_status(captured_once_ ? "Interface: " + interface_summary(state_.settings)
+                                   : not_connected_status(state_.settings));
     LinkContext link{state_.link, state_.settings, host_};
     apply_interface_change(link, before);
     update();
 }
 
+void MainWindow::run_help() {
+    const std::optional<std::string> problem =
+        open_help(QCoreApplication::applicationDirPath().toStdString(),
+                  [](const QUrl& url) { return QDesktopServices::openUrl(url); });
+    if (problem) report_failure(host_, *problem);
+}
+
 void MainWindow::run_print() {
-    state_.busy = 1;
+    begin_busy();
     print_document(true);
     state_.busy = 0;
     view_->viewport()->update();
@@ -279,9 +372,10 @@ void MainWindow::redisplay_document() {
     state_.settings.capture_type = chosen_type;
 }
 
-// A failed capture prints nothing: there is no document to print.
+// A failed capture prints nothing and leaves the shown document as it was.
 void MainWindow::run_capture() {
-    state_.busy = 1;
+    const bool plot_was_shown = plot_shown_takes_traces();
+    begin_busy();
     progress_->begin();
     const int32_t length = capture(state_);
     progress_->end();
@@ -289,7 +383,8 @@ void MainWindow::run_capture() {
         adopt_new_document(state_);
         if (state_.settings.auto_print) print_document(false);
     }
-    finish_document_command(DocumentCommand::kCapture, length);
+    finish_document_command(length);
+    note_capture(length, plot_was_shown);
 }
 
 void MainWindow::run_copy() {
@@ -321,13 +416,73 @@ void MainWindow::run_copy() {
 }
 
 // The shared ending decides; the menu follows the document-present flag.
-void MainWindow::finish_document_command(DocumentCommand command, int32_t length) {
-    if (end_document_command(state_, command, length)) enable_document_commands();
+void MainWindow::finish_document_command(int32_t length) {
+    if (end_document_command(state_, length)) enable_document_commands();
     else disable_document_commands();
     update_scroll_ranges(state_.display, state_.settings.fit_to_window != 0);
     view_->refresh();
 }
 
+void MainWindow::show_document(std::string name, bool unsaved) {
+    document_name_ = std::move(name);
+    unsaved_ = unsaved;
+    setWindowTitle(window_title_for(document_name_));
+}
+
+void MainWindow::show_status(const std::string& text) { status_line_->setText(QString::fromStdString(text)); }
+
+// A file loaded is the document, unless it joined the plot shown: that
+// merged plot is in no file yet.
+void MainWindow::note_loaded_file(const std::string& path, bool plot_was_shown) {
+    memory_.add_recent_file(QString::fromStdString(path));
+    const std::string title = file_title_of(path);
+    if (plot_was_shown && state_.document_type == kCapturePlot) {
+        show_document(kMergedPlot, true);
+        show_status("Merged " + title + " into the plot");
+    } else {
+        show_document(title, false);
+        show_status("Loaded " + title);
+    }
+}
+
+void MainWindow::note_saved_file(const std::string& path) {
+    memory_.add_recent_file(QString::fromStdString(path));
+    const std::string title = file_title_of(path);
+    show_document(title, false);
+    show_status("Saved " + title);
+}
+
+// A failed capture changes nothing but the status line, which then says
+// which link it tried.
+void MainWindow::note_capture(int32_t length, bool plot_was_shown) {
+    if (length <= 0) {
+        show_status("Capture failed \u2014 Interface: " + interface_summary(state_.settings));
+        return;
+    }
+    captured_once_ = true;
+    const uint16_t type = state_.document_type;
+    const std::string model = model_name(state_.identity);
+    const bool merged = plot_was_shown && type == kCapturePlot;
+    show_document(merged ? kMergedPlot : captured_document_name(type, model), true);
+    show_status(captured_status(type, model) + (merged ? ", merged into the plot" : ""));
+}
+
+// Save, Discard or Cancel. While another command runs the document cannot
+// be saved, so only Discard and Cancel are offered.
+bool MainWindow::may_discard_document() {
+    if (!unsaved_ || !state_.document.present()) return true;
+    QMessageBox::StandardButtons buttons = QMessageBox::Discard | QMessageBox::Cancel;
+    if (!state_.busy) buttons |= QMessageBox::Save;
+    QMessageBox box(QMessageBox::Question, window_title(), QStringLiteral("Save changes?"), buttons, this);
+    box.setInformativeText(QString::fromStdString(document_name_ + " has not been saved."));
+    box.setDefaultButton(state_.busy ? QMessageBox::Cancel : QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return run_save();
+    case QMessageBox::Discard: return true;
+    default: return false;
+    }
+}
 
 void MainWindow::run_about() {
     AboutDialog dialog(this);
@@ -345,8 +500,7 @@ void MainWindow::toggle_popup(QPoint global_position) {
         placement_ = place;
         run_command(command);
     });
-    popup_->move(global_position);
-    popup_->show();
+    popup_->popup(global_position);
 }
 
 void MainWindow::close_popup() {
@@ -373,10 +527,15 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+// A close request while the link waits only aborts the wait; otherwise a
+// capture never saved is offered for saving first.
 void MainWindow::closeEvent(QCloseEvent* event) {
-    // A close request while the link waits only aborts the wait.
     if (state_.link.link_wait) {
         state_.link.abort_request = 1;
+        event->ignore();
+        return;
+    }
+    if (!may_discard_document()) {
         event->ignore();
         return;
     }
@@ -411,14 +570,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
 // after the first joins the one shown. The first file that does not load
 // ends it, with its message.
 void MainWindow::load_dropped_files(const std::vector<std::filesystem::path>& files) {
-    if (state_.busy) return;
-    close_popup();
-    for (const std::filesystem::path& file : files) {
-        state_.busy = 1;
-        const int32_t length = load_document_from(state_, file);
-        finish_document_command(DocumentCommand::kLoad, length);
-        if (length <= 0) return;
-    }
+    run_guarded([this, &files] {
+        close_popup();
+        for (const std::filesystem::path& file : files) {
+            const bool plot_was_shown = plot_shown_takes_traces();
+            begin_busy();
+            const int32_t length = load_document_from(state_, file);
+            finish_document_command(length);
+            if (length <= 0) return;
+            note_loaded_file(file.string(), plot_was_shown);
+        }
+    });
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent* event) {

@@ -33,13 +33,22 @@ QStringList extension_table(const std::vector<FileFilter>& filters) {
     return table;
 }
 
-// When the file type changes, the typed name takes the new type's extension.
+// When the file type changes, the typed name takes the new type's
+// extension. A name typed without one gets it as the dialog's default
+// suffix, so the question before replacing a file asks about the file Save
+// will write.
 void follow_file_type(QFileDialog& dialog, const QStringList& filters, const QStringList& extensions) {
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, extensions](const QString& filter) {
+    const auto suffix_of = [filters, extensions](const QString& filter) {
         const qsizetype index = filters.indexOf(filter);
-        auto* name_box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (index < 0 || index >= extensions.size() || name_box == nullptr) return;
-        name_box->setText(change_typed_extension(name_box->text(), extensions.at(index)));
+        return index >= 0 && index < extensions.size() ? extensions.at(index) : QString();
+    };
+    dialog.setDefaultSuffix(suffix_of(dialog.selectedNameFilter()));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, suffix_of, extensions](const QString& filter) {
+        const QString extension = suffix_of(filter);
+        if (extension.isEmpty()) return;
+        dialog.setDefaultSuffix(extension);
+        if (auto* name_box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name_box->setText(change_typed_extension(name_box->text(), extension, extensions));
     });
 }
 }  // namespace
@@ -155,7 +164,6 @@ std::optional<FileDialogAnswer> QtHost::choose_file(const FileDialogRequest& req
     if (request.kind == FileDialogKind::save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     } else {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);

@@ -1,37 +1,30 @@
-// The quick-command popup a right click opens over the main window: six
-// rows, hit-tested by vertical position in dialog units. It is modeless: it
-// takes neither the mouse nor the keyboard from the window, and it closes
-// at the first press outside it or at Escape.
+// The quick-command popup a right click opens over the main window: a menu
+// of the commands used most, with hover highlight, arrow keys and Enter.
+// Save, Copy to Clipboard and Print are greyed without a document. A press
+// outside it, a second right click or Escape closes it and runs nothing: the
+// press goes no further, so it cannot open the popup again or start a
+// capture by a click.
 #pragma once
 
-#include <QFrame>
+#include <QMenu>
 #include <QPoint>
 
 #include <functional>
 
 namespace quelix {
 
-// The command of the row at `units` dialog units from the popup's top; 0 in
-// the gaps between rows and outside them.
-int popup_row_command(int units);
-
-class QuickPopup : public QFrame {
+class QuickPopup : public QMenu {
     Q_OBJECT
 public:
-    // `send` receives the chosen command and the placement point.
+    // `send` receives the chosen command and the placement point: 2 pixels
+    // right of and below where the entry was chosen.
     QuickPopup(QWidget* owner, bool document_present, std::function<void(int, QPoint)> send);
 
-    // Pixels of one vertical dialog unit in this popup's font.
-    double unit_pixels() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    // The entry of a command, nullptr when the popup has none.
+    QAction* entry(int command) const;
 
 private:
-    bool is_inside(const QObject* receiver) const;
-
-    std::function<void(int, QPoint)> send_;
+    QPoint chosen_point(QAction* action) const;
 };
 
 }  // namespace quelix

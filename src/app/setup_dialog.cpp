@@ -1,6 +1,7 @@
 #include "app/setup_dialog.h"
 
 #include "app/dialog_values.h"
+#include "app/screen_fit.h"
 #include "core/host.h"
 #include "core/file_names.h"
 #include "files/filter_lists.h"
@@ -74,13 +75,14 @@ void check_only(QButtonGroup* group, int number) {
 SetupDialog::SetupDialog(Settings& settings, Host& host, QWidget* parent)
     : QDialog(parent), settings_(settings), host_(host) {
     setWindowTitle(QStringLiteral("  Setup Capture Parameters"));
-    auto* layout = new QVBoxLayout(this);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
 
-    auto* type_box = new QGroupBox(QStringLiteral(" Capture Type"), this);
+    auto* type_box = new QGroupBox(QStringLiteral(" Capture Type"), body);
     types_ = radio_group(this, type_box, kCaptureTypes, 2);
     layout->addWidget(type_box);
 
-    auto* logo_box = new QGroupBox(QStringLiteral(" Logo"), this);
+    auto* logo_box = new QGroupBox(QStringLiteral(" Logo"), body);
     auto* logo_row = new QHBoxLayout(logo_box);
     options_ = new QButtonGroup(this);
     options_->setExclusive(false);
@@ -92,11 +94,11 @@ SetupDialog::SetupDialog(Settings& settings, Host& host, QWidget* parent)
     logo_row->addWidget(file_button);
     layout->addWidget(logo_box);
 
-    auto* scheme_box = new QGroupBox(QStringLiteral(" Color Scheme"), this);
+    auto* scheme_box = new QGroupBox(QStringLiteral(" Color Scheme"), body);
     schemes_ = radio_group(this, scheme_box, kSchemes, 3);
     layout->addWidget(scheme_box);
 
-    auto* misc_box = new QGroupBox(QStringLiteral(" Miscellaneous"), this);
+    auto* misc_box = new QGroupBox(QStringLiteral(" Miscellaneous"), body);
     auto* misc = new QVBoxLayout(misc_box);
     for (const Option& o : kOptions) {
         auto* check = new QCheckBox(QString::fromLatin1(o.text), misc_box);
@@ -114,7 +116,9 @@ SetupDialog::SetupDialog(Settings& settings, Host& host, QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(new DialogBody(body, this));
+    outer->addWidget(buttons);
 
     // A stored value without a button checks nothing.
     check_only(types_, settings_.capture_type);
@@ -122,6 +126,7 @@ SetupDialog::SetupDialog(Settings& settings, Host& host, QWidget* parent)
     control(kLogoCheck)->setChecked(settings_.logo_enabled != 0);
     for (const Option& o : kOptions) control(o.number)->setChecked(settings_.*o.field != 0);
     quality_->setText(QString::number(settings_.jpeg_quality));
+    if (QAbstractButton* checked = types_->checkedButton()) checked->setFocus();
 }
 
 QAbstractButton* SetupDialog::control(int number) const {

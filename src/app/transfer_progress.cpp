@@ -18,7 +18,6 @@ constexpr int kBarWidth = 160;
 
 TransferProgress::TransferProgress(QStatusBar& bar, std::function<bool()> waiting, std::function<int64_t()> clock)
     : QObject(&bar),
-      status_(bar),
       label_(new QLabel(&bar)),
       bar_(new QProgressBar(&bar)),
       waiting_(std::move(waiting)),
@@ -30,10 +29,10 @@ TransferProgress::TransferProgress(QStatusBar& bar, std::function<bool()> waitin
     }
     bar_->setFixedWidth(kBarWidth);
     bar_->setFocusPolicy(Qt::NoFocus);
-    status_.addWidget(label_, 1);
-    status_.addPermanentWidget(bar_);
-    status_.setSizeGripEnabled(false);
-    status_.hide();
+    bar.addWidget(label_, 1);
+    bar.addPermanentWidget(bar_);
+    bar.setSizeGripEnabled(false);
+    set_shown(false);
     timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, &TransferProgress::tick);
 }
@@ -50,7 +49,13 @@ void TransferProgress::end() {
     running_ = false;
     in_block_ = false;
     timer_.stop();
-    status_.hide();
+    set_shown(false);
+}
+
+void TransferProgress::set_shown(bool shown) {
+    label_->setVisible(shown);
+    bar_->setVisible(shown);
+    if (other_) other_->setVisible(!shown);
 }
 
 void TransferProgress::block(uint64_t received, uint64_t announced) {
@@ -77,7 +82,7 @@ void TransferProgress::tick() {
 void TransferProgress::show_waiting() {
     label_->setText(QStringLiteral("Waiting for the analyser"));
     bar_->setRange(0, 0);  // a busy indicator: no length is known yet
-    status_.show();
+    set_shown(true);
 }
 
 // Redrawn only when the percentage moves: small receives come fast.
@@ -88,7 +93,7 @@ void TransferProgress::show_block() {
     label_->setText(QString::fromStdString(block_progress_text(received_, announced_)));
     bar_->setRange(0, 100);
     bar_->setValue(percent);
-    status_.show();
+    set_shown(true);
 }
 
 }  // namespace quelix

@@ -1,8 +1,8 @@
 // The status bar while a command talks to the analyser: a busy indicator
 // while the window waits for a reply, then the bytes received of the length
 // the analyser announced while a block arrives. Replies that come within
-// the grace time show nothing, and the bar is hidden whenever idle, so the
-// window keeps its client area.
+// the grace time show nothing; whenever idle, the label and the bar are
+// hidden and the status bar shows what else it has to say.
 #pragma once
 
 #include <QObject>
@@ -15,6 +15,7 @@
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QWidget;
 
 namespace quelix {
 
@@ -35,16 +36,20 @@ public:
     // Looks at the link again; runs on a timer while a command runs.
     void tick();
 
+    // `other` gives way to the progress while it shows.
+    void hide_while_shown(QWidget* other) { other_ = other; }
+
     QLabel* label() const { return label_; }
     QProgressBar* bar() const { return bar_; }
 
 private:
+    void set_shown(bool shown);
     void show_waiting();
     void show_block();
 
-    QStatusBar& status_;
     QLabel* label_;
     QProgressBar* bar_;
+    QWidget* other_ = nullptr;
     std::function<bool()> waiting_;
     std::function<int64_t()> clock_;
     QTimer timer_;

@@ -3,6 +3,7 @@
 #include "capture/reply_fields.h"
 #include "core/host.h"
 #include "link/command_io.h"
+#include "link/link_messages.h"
 #include "plot/pen_colours.h"
 
 namespace quelix {
@@ -33,7 +34,7 @@ uint16_t query_display_colours(LinkContext& ctx, const AnalyserIdentity& identit
     const int32_t count = read_reply_line(ctx, address, reply);
     if (count < 0) return 1;
     if (count == 0) {
-        report_failure(ctx.host, empty_reply_text(kDisplayColourQuery));
+        report_link_failure(ctx, empty_reply_text(kDisplayColourQuery));
         return 1;
     }
     const auto numbers = display_colour_numbers(std::string_view(reply.data(), static_cast<std::size_t>(count)));

@@ -22,6 +22,7 @@ constexpr std::array<FamilyPrefix, 3> kFamilyPrefixes{{
 }};
 
 constexpr uint16_t kFamily1 = 1, kFamily2 = 2, kFamily3 = 3;
+static_assert(std::tuple_size_v<decltype(AnalyserIdentity::identity_reply)> > kIdentityReplySize);
 constexpr std::size_t kMaxVersionLetters = 3;
 // Single-precision thresholds, so that a version read as 1.999 does not pass.
 constexpr float kFormattedLogVersion = 1.999f;
@@ -95,6 +96,7 @@ void read_identity_reply(AnalyserIdentity& identity, std::string_view reply) {
 uint16_t identify_analyser(LinkContext& ctx, AnalyserIdentity& identity) {
     if (identity.model_family != 0) return 0;
     identity.firmware_version = 0.0f;
+    identity.identity_reply.fill('\0');
     const uint16_t address = ctx.settings.gpib_address;
     std::array<char, kIdentityReplySize + 1> reply{};
     if (send_command(ctx, address, "OID") != 0) return 1;
@@ -109,7 +111,9 @@ uint16_t identify_analyser(LinkContext& ctx, AnalyserIdentity& identity) {
         if (count < 0) return 1;
     }
     identity.model_family = family;
-    read_identity_reply(identity, std::string_view(reply.data(), static_cast<std::size_t>(count)));
+    const std::string_view text(reply.data(), static_cast<std::size_t>(count));
+    std::copy(text.begin(), text.end(), identity.identity_reply.begin());
+    read_identity_reply(identity, text);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/host.h"
 #include "link/command_io.h"
+#include "link/link_messages.h"
 
 #include <algorithm>
 #include <vector>
@@ -39,7 +40,7 @@ uint16_t read_header_from_tabular(LinkContext& ctx, const AnalyserIdentity& iden
     // When the extraction fails the copied tabular text stays.
     std::optional<std::string> extracted = extract_pgr_header(header, identity);
     if (!extracted) {
-        report_failure(ctx.host, kTextNoPgrHeader);
+        report_link_failure(ctx, kTextNoPgrHeader);
         return 1;
     }
     header = std::move(*extracted);

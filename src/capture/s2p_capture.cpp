@@ -5,6 +5,7 @@
 #include "core/byte_order.h"
 #include "core/host.h"
 #include "link/command_io.h"
+#include "link/link_messages.h"
 
 #include <array>
 #include <chrono>
@@ -77,7 +78,8 @@ S2pStatus parse_s2p_status(std::string_view reply) {
 }
 
 const char* s2p_status_problem(const S2pStatus& status) {
-    if (status.points < 0 || status.points > kMaxS2pPoints) return kTextBadPointCount;
+    // No analyser sweeps no points: a count of 0 comes from a reply that is no status.
+    if (status.points < 1 || status.points > kMaxS2pPoints) return kTextBadPointCount;
     if (!std::isfinite(status.port1_delay) || !std::isfinite(status.port2_delay) || !std::isfinite(status.impedance)) {
         return kTextS2pStatusCorrupt;
     }
@@ -107,7 +109,7 @@ uint16_t query_trace(LinkContext& ctx, int parameter, bool corrected, std::span<
     if (count < 0) return 1;
     // Exactly the points the status announced, each two finite numbers.
     if (!holds_finite_values(buffer, count, buffer.size() / kWorkBytesPerPoint * 2)) {
-        report_failure(ctx.host, kTextS2pTraceCorrupt);
+        report_link_failure(ctx, kTextS2pTraceCorrupt);
         return 1;
     }
     return 0;
@@ -120,12 +122,12 @@ int32_t capture_s2p(LinkContext& ctx, std::vector<uint8_t>& text) {
     const int32_t count = read_reply_line(ctx, address, reply);
     if (count < 0) return kFailure;
     if (count == 0) {
-        report_failure(ctx.host, empty_reply_text(kS2pStatusQuery));
+        report_link_failure(ctx, empty_reply_text(kS2pStatusQuery));
         return kFailure;
     }
     const S2pStatus status = parse_s2p_status(std::string_view(reply.data(), static_cast<std::size_t>(count)));
     if (const char* problem = s2p_status_problem(status)) {
-        report_failure(ctx.host, problem);
+        report_link_failure(ctx, problem);
         return kFailure;
     }
     if (send_command(ctx, address, s2p_setup_command(status.display_mode)) != 0) return kFailure;
@@ -133,22 +135,19 @@ int32_t capture_s2p(LinkContext& ctx, std::vector<uint8_t>& text) {
     const auto points = static_cast<std::size_t>(status.points);
     WorkBuffers work;
     if (!allocate_work_buffers(work, points * kWorkBytesPerPoint)) return out_of_memory(ctx.host);
-    // Without points there is nothing to ask for: the file has its header lines only.
-    if (points > 0) {
-        const struct {
-            int parameter;
-            std::vector<uint8_t>& buffer;
-        } traces[] = {{kS11, work.s11}, {kS21, work.s21}, {kS12, work.s12}, {kS22, work.s22}};
-        for (const auto& trace : traces) {
-            if (query_trace(ctx, trace.parameter, status.corrected, trace.buffer) != 0) return kFailure;
-        }
-        if (send_command(ctx, address, kFrequencyQuery) != 0) return kFailure;
-        const int32_t frequencies = read_block_into(ctx, address, work.frequencies);
-        if (frequencies < 0) return kFailure;
-        if (!holds_finite_values(work.frequencies, frequencies, points)) {
-            report_failure(ctx.host, kTextS2pFrequenciesCorrupt);
-            return kFailure;
-        }
+    const struct {
+        int parameter;
+        std::vector<uint8_t>& buffer;
+    } traces[] = {{kS11, work.s11}, {kS21, work.s21}, {kS12, work.s12}, {kS22, work.s22}};
+    for (const auto& trace : traces) {
+        if (query_trace(ctx, trace.parameter, status.corrected, trace.buffer) != 0) return kFailure;
+    }
+    if (send_command(ctx, address, kFrequencyQuery) != 0) return kFailure;
+    const int32_t frequencies = read_block_into(ctx, address, work.frequencies);
+    if (frequencies < 0) return kFailure;
+    if (!holds_finite_values(work.frequencies, frequencies, points)) {
+        report_link_failure(ctx, kTextS2pFrequenciesCorrupt);
+        return kFailure;
     }
 
     const bool extension = ctx.settings.ref_plane_extension != 0;

@@ -41,8 +41,8 @@ struct S2pStatus {
 // The reply to kS2pStatusQuery; missing fields read as 0.
 S2pStatus parse_s2p_status(std::string_view reply);
 
-// Why no file can be made with this set-up (a point count outside 0 to
-// 32767, a delay or impedance that is not finite); null when it can.
+// Why no file can be made with this set-up (a point count outside 1 to
+// 32767, none at all, a delay or impedance that is not finite); null when it can.
 const char* s2p_status_problem(const S2pStatus& status);
 
 // Whether a reply of `count` bytes holds exactly `values` 8-byte numbers,

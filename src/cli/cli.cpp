@@ -1,16 +1,20 @@
 #include "cli/cli.h"
 
 #include "build_config.h"
+#include "cli/capture_options.h"
 #include "cli/document_commands.h"
 #include "cli/overrides.h"
 #include "core/settings.h"
 #include "core/settings_location.h"
 #include "files/save_codes.h"
 
+#include <QByteArrayView>
 #include <QCommandLineParser>
 #include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace quelix {
@@ -23,9 +27,16 @@ const char kUsage[] =
     "  capture --merge -o PLOT.hgl\n"
     "                         add the captured trace to the plot already in\n"
     "                         PLOT.hgl, in the next trace pen\n"
+    "  capture --repeat N [--interval SECONDS] -o TEMPLATE\n"
+    "                         capture N times (0: until Ctrl+C); TEMPLATE may\n"
+    "                         hold {date} {time} {n} {model} {serial}\n"
+    "                         {firmware} {type}\n"
     "  convert IN OUT         load IN as Load does and write OUT as Save does\n"
     "  convert --merge IN1.hgl IN2.hgl... OUT\n"
     "                         merge further plot files into IN1 as extra traces\n"
+    "  convert --to EXT [-d DIR] IN...\n"
+    "                         convert each IN into a file of its name with EXT,\n"
+    "                         in DIR or beside IN\n"
     "  settings               print every settings field as name=value\n"
     "                         (overrides applied; --save-settings stores them)\n"
     "\n"
@@ -43,17 +54,32 @@ std::filesystem::path settings_path_from(const QCommandLineParser& parser) {
     return default_settings_path(QCoreApplication::applicationDirPath().toStdString());
 }
 
+// A settings file is outside input: bytes that are no printable text (a
+// control byte, or one of a value that is no UTF-8) are shown as \xHH.
+std::string printable(const std::string& value) {
+    const bool utf8 = QByteArrayView(value.data(), static_cast<qsizetype>(value.size())).isValidUtf8();
+    std::string shown;
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !utf8)) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            shown += escaped;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 int print_settings(const QCommandLineParser& parser, const std::filesystem::path& path) {
     Settings settings = start_settings();
     load_settings(settings, path);
     load_adapter_settings(settings, path);
     if (const std::string error = apply_overrides(parser, settings); !error.empty()) return usage_error(error);
-    if (parser.isSet("save-settings")) {
-        save_settings(settings, path);
-        save_adapter_settings(settings, path);
-    }
+    if (parser.isSet("save-settings") && !save_settings_saying_why(settings, path)) return kExitFailed;
     for (const auto& [name, value] : settings_fields(settings))
-        std::printf("%s=%s\n", name.c_str(), value.c_str());
+        std::printf("%s=%s\n", name.c_str(), printable(value).c_str());
     return kExitOk;
 }
 
@@ -64,7 +90,10 @@ void add_options(QCommandLineParser& parser) {
     parser.addOption({"settings", "Use FILE as the settings file.", "FILE"});
     parser.addOption({{"o", "output"}, "Capture into FILE.", "FILE"});
     parser.addOption({"merge", "Merge plots as extra traces."});
+    parser.addOption({"to", "Convert each input into a file of this extension.", "EXT"});
+    parser.addOption({{"d", "directory"}, "Write the converted files into DIR.", "DIR"});
     add_override_options(parser);
+    add_capture_options(parser);
     parser.addPositionalArgument("command", "capture, convert or settings");
 }
 
@@ -87,11 +116,40 @@ std::unique_ptr<QCoreApplication> make_application(int& argc, char** argv) {
     return std::make_unique<QGuiApplication>(argc, argv);
 }
 
+// convert --to EXT [-d DIR] IN...
+int convert_each(const CommandContext& context, const std::vector<std::filesystem::path>& inputs) {
+    const QCommandLineParser& parser = context.parser;
+    if (!parser.isSet("to")) return usage_error("-d DIR goes with --to EXT");
+    if (parser.isSet("merge")) return usage_error("--to and --merge do not go together");
+    if (inputs.empty()) return usage_error("convert --to EXT needs at least one input");
+    BatchOutput out;
+    std::string extension = parser.value("to").toStdString();
+    if (extension.starts_with('.')) extension.erase(0, 1);
+    if (extension.empty() || extension.find('/') != std::string::npos)
+        return usage_error("--to needs a file extension, such as png");
+    out.extension = "." + extension;
+    if (parser.isSet("directory")) {
+        out.dir = parser.value("directory").toStdString();
+        if (!std::filesystem::is_directory(*out.dir)) return usage_error(out.dir->string() + " is not a directory");
+    }
+    return run_convert_each(context, inputs, out);
+}
+
 }  // namespace
 
 int usage_error(const std::string& text) {
     std::fprintf(stderr, "quelix-cli: %s\n", text.c_str());
     return kExitUsage;
+}
+
+bool save_settings_saying_why(const Settings& settings, const std::filesystem::path& path) {
+    errno = 0;
+    if (save_settings(settings, path) == WriteStatus::ok) {
+        save_adapter_settings(settings, path);
+        return true;
+    }
+    std::fprintf(stderr, "quelix-cli: cannot save the settings in %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
 }
 
 int run_cli(int argc, char** argv) {
@@ -135,6 +193,7 @@ int run_cli(int argc, char** argv) {
         if (!parser.isSet("output")) return usage_error("capture needs -o FILE");
         return run_capture(context, parser.value("output").toStdString());
     }
+    if (command == "convert" && (parser.isSet("to") || parser.isSet("directory"))) return convert_each(context, files);
     if (command == "convert") {
         const bool merge = parser.isSet("merge");
         if (files.size() < 2 || (!merge && files.size() != 2))

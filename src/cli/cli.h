@@ -1,6 +1,9 @@
 // quelix-cli: capture and convert without a window.
 #pragma once
 
+#include "core/settings.h"
+
+#include <filesystem>
 #include <string>
 
 namespace quelix {
@@ -13,5 +16,9 @@ int run_cli(int argc, char** argv);
 
 // Says what was wrong with the command line on stderr; returns kExitUsage.
 int usage_error(const std::string& text);
+
+// --save-settings: stores `settings` in `path`; false after saying on stderr
+// why they could not be stored.
+bool save_settings_saying_why(const Settings& settings, const std::filesystem::path& path);
 
 }  // namespace quelix

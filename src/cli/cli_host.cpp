@@ -1,7 +1,9 @@
 #include "cli/cli_host.h"
 
+#include "cli/interrupt.h"
 #include "core/block_progress.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -19,8 +21,17 @@ void CliHost::end_progress_line() {
 void CliHost::show_message(std::string_view text) {
     // A message after a cut-off block starts on a line of its own.
     end_progress_line();
-    HeadlessHost::show_message(text);
+    if (name_.empty()) return HeadlessHost::show_message(text);
+    std::string named;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        named.append(name_).append(": ").append(text.substr(start, end - start)).append("\n");
+        start = end + 1;
+    }
+    HeadlessHost::show_message(named.empty() ? name_ + ":" : named);
 }
+
+bool CliHost::stop_requested() const { return interrupt_requested(); }
 
 void CliHost::block_progress(uint64_t received, uint64_t announced) {
     if (!terminal_ || announced == 0) return;

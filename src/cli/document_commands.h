@@ -7,6 +7,8 @@
 #include <QCommandLineParser>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quelix {
@@ -18,10 +20,24 @@ struct CommandContext {
     DriverLibraryOptions libraries;
 };
 
-// Captures into `output` as Download does. Exit status.
-int run_capture(const CommandContext& context, const std::filesystem::path& output);
+// Captures into `output` (a name or a name template) as Download does,
+// once or as a run of repeats. Exit status.
+int run_capture(const CommandContext& context, const std::string& output);
 
 // files: IN [IN2 ...] OUT. Exit status.
 int run_convert(const CommandContext& context, const std::vector<std::filesystem::path>& files);
+
+// Where a batch writes: each input's name with `extension` (".png"), in
+// `dir` when given, else beside the input.
+struct BatchOutput {
+    std::string extension;
+    std::optional<std::filesystem::path> dir;
+};
+
+// Converts each input on its own, in one process. A failure is reported
+// under the input's name and the rest are still converted; exit 1 if any
+// failed.
+int run_convert_each(const CommandContext& context, const std::vector<std::filesystem::path>& inputs,
+                     const BatchOutput& out);
 
 }  // namespace quelix

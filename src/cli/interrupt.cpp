@@ -22,6 +22,8 @@ void install_interrupt_handler() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+bool interrupt_requested() { return interrupted != 0; }
+
 void forward_interrupts(HeadlessHost& host, LinkSession& link) {
     host.on_pump = [&link] {
         if (interrupted && link.link_wait) link.abort_request = 1;

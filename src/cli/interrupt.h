@@ -1,5 +1,6 @@
 // Ctrl+C in the command-line tool: the signal only raises a flag, which the
-// link's wait loop sees through the host's pump and turns into an abort.
+// link's wait loop sees through the host's pump and turns into an abort,
+// and which encoding and writing ask through the host.
 #pragma once
 
 #include "core/headless_host.h"
@@ -8,6 +9,8 @@
 namespace quelix {
 
 void install_interrupt_handler();
+// Whether Ctrl+C (or SIGTERM) came since the handler was installed.
+bool interrupt_requested();
 // Every pump passes a pending Ctrl+C on as the link's abort request.
 void forward_interrupts(HeadlessHost& host, LinkSession& link);
 

@@ -28,6 +28,12 @@ bool number_in(const QString& text, long long low, long long high, int base, lon
 
 }  // namespace
 
+std::string_view capture_type_name(uint16_t capture_type) {
+    for (const Name& type : kTypes)
+        if (type.value == capture_type) return type.name;
+    return {};
+}
+
 void add_override_options(QCommandLineParser& parser) {
     parser.addOptions({
         {"protocol", "Link: gpib, tcp, udp, usb, vxi11 or adapter (a \"++ command\" GPIB adapter).", "NAME"},

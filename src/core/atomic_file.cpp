@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -32,15 +33,20 @@ WriteStatus failure_from_errno() {
     return errno == ENAMETOOLONG ? WriteStatus::name_too_long : WriteStatus::failed;
 }
 
+// Set when a program's own handler took SIGINT or SIGTERM during a write.
+volatile std::sig_atomic_t write_interrupted = 0;
+// Bytes per write call: an interrupted write stops within one of them.
+constexpr std::size_t kWriteChunk = std::size_t{1} << 20;
+
 bool write_all(int fd, std::span<const uint8_t> bytes) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < bytes.size() && write_interrupted == 0) {
+        const ssize_t n = ::write(fd, bytes.data() + done, std::min(kWriteChunk, bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
-    return true;
+    return write_interrupted == 0;
 }
 
 // Signals held back while a block of work must not be cut in two. A held
@@ -72,11 +78,21 @@ private:
     sigset_t before_;
 };
 
-// The temporary file being written, for the signal handler below.
+// The temporary file being written, and the program's own handlers of the
+// cleanup signals, for the signal handler below.
 char temp_path[PATH_MAX];
 volatile std::sig_atomic_t temp_armed = 0;
+void (*program_handlers[std::size(kCleanupSignals)])(int) = {};
 
 void remove_temp_and_resignal(int signo) {
+    for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) {
+        if (kCleanupSignals[i] != signo || program_handlers[i] == nullptr) continue;
+        // The program decides what the signal means; the write stops and
+        // cleans up after itself.
+        write_interrupted = 1;
+        program_handlers[i](signo);
+        return;
+    }
     if (temp_armed != 0) ::unlink(temp_path);
     ::signal(signo, SIG_DFL);
     ::raise(signo);
@@ -93,8 +109,12 @@ public:
         struct sigaction action {};
         action.sa_handler = remove_temp_and_resignal;
         sigemptyset(&action.sa_mask);
+        write_interrupted = 0;
         for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) {
             sigaction(kCleanupSignals[i], nullptr, &before_[i]);
+            const bool own_handler = (before_[i].sa_flags & SA_SIGINFO) == 0 && before_[i].sa_handler != SIG_DFL &&
+                                     before_[i].sa_handler != SIG_IGN;
+            program_handlers[i] = own_handler ? before_[i].sa_handler : nullptr;
             if (before_[i].sa_handler != SIG_IGN) sigaction(kCleanupSignals[i], &action, nullptr);
         }
         installed_ = true;
@@ -103,6 +123,7 @@ public:
         if (!installed_) return;
         for (std::size_t i = 0; i < std::size(kCleanupSignals); ++i) sigaction(kCleanupSignals[i], &before_[i], nullptr);
         temp_armed = 0;
+        write_interrupted = 0;
     }
     TempFileGuard(const TempFileGuard&) = delete;
     TempFileGuard& operator=(const TempFileGuard&) = delete;
@@ -217,11 +238,12 @@ WriteStatus replace_through_temp(const std::string& target, const struct stat* o
     }
     ok = ok && write_all(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0) {
+    const bool interrupted = write_interrupted != 0;
+    if (interrupted || !ok || ::rename(temp.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temp.c_str());
         errno = error;
-        return failure_from_errno();
+        return interrupted ? WriteStatus::interrupted : failure_from_errno();
     }
     return WriteStatus::ok;
 }
@@ -236,9 +258,15 @@ WriteStatus write_file_atomically(const std::filesystem::path& path, std::span<c
         if (errno != ENOENT) return failure_from_errno();
         return replace_through_temp(*target, nullptr, bytes);
     }
-    if (S_ISDIR(st.st_mode)) return WriteStatus::failed;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return WriteStatus::failed;
+    }
     if (!S_ISREG(st.st_mode)) return write_to_device(*target, bytes);
-    if (read_only_target(*target, st)) return WriteStatus::failed;
+    if (read_only_target(*target, st)) {
+        errno = EACCES;
+        return WriteStatus::failed;
+    }
     if (st.st_nlink > 1) return rewrite_in_place(*target, st, bytes);
     return replace_through_temp(*target, &st, bytes);
 }

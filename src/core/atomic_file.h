@@ -12,9 +12,10 @@
 // open for writing would refuse it (also for root).
 //
 // The temporary file is removed when the write fails and when SIGINT or
-// SIGTERM arrives during it (the signal then ends the program as usual);
-// one left by a writer that was killed outright is removed by the next
-// write to the same name.
+// SIGTERM arrives during it: the signal then ends the program as usual, or,
+// where the program handles it itself, its handler runs and the write stops
+// with `interrupted`. One left by a writer that was killed outright is
+// removed by the next write to the same name.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@
 
 namespace quelix {
 
-enum class WriteStatus { ok, failed, name_too_long };
+enum class WriteStatus { ok, failed, name_too_long, interrupted };
 
 WriteStatus write_file_atomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 

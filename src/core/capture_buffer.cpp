@@ -21,9 +21,4 @@ void CaptureBuffer::release() {
     length_ = 0;
 }
 
-void CaptureBuffer::set_failed(int32_t failure_length) {
-    release();
-    length_ = failure_length;
-}
-
 }  // namespace quelix

@@ -13,8 +13,6 @@ public:
     // Takes the bytes and terminates them with a zero byte.
     void assign(std::vector<uint8_t> bytes);
     void release();
-    // Marks a failure value (e.g. -1) without holding any bytes.
-    void set_failed(int32_t failure_length);
 
     int32_t length() const { return length_; }
     bool present() const { return length_ > 0; }

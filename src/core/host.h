@@ -32,6 +32,14 @@ public:
     // are in. Only the command-line tool shows it.
     virtual void block_progress(uint64_t /*received*/, uint64_t /*announced*/) {}
 
+    // The user asked to stop work that runs outside a link wait (encoding,
+    // writing): the command-line tool's Ctrl+C. The window has no such stop.
+    virtual bool stop_requested() const { return false; }
+    // Whether the run has failed already, so that no file the user named may
+    // be replaced any more: for the command-line tool every message is a
+    // failure; the window goes on writing after one.
+    virtual bool run_failed() const { return false; }
+
     // Plain text onto the clipboard; false when the clipboard cannot be had.
     virtual bool set_clipboard_text(std::string_view text) = 0;
     // A picture other programs can paste; false when the clipboard cannot be had.
@@ -49,8 +57,8 @@ public:
     virtual SetupResult printer_setup() = 0;
 
     // A modal file dialog on the main window; nothing when it is cancelled.
-    // Save dialogs replace an existing file without asking; open dialogs
-    // take only existing files.
+    // The desktop's save dialog asks before an existing file is replaced;
+    // open dialogs take only existing files.
     virtual std::optional<FileDialogAnswer> choose_file(const FileDialogRequest& request) = 0;
 };
 

@@ -148,9 +148,9 @@ int load_settings(Settings& settings, const std::filesystem::path& path) {
     return 1;
 }
 
-void save_settings(const Settings& settings, const std::filesystem::path& path) {
+WriteStatus save_settings(const Settings& settings, const std::filesystem::path& path) {
     const SettingsImage image = settings_to_image(settings);
-    write_file_atomically(path, image);  // a failure stays silent
+    return write_file_atomically(path, image);
 }
 
 std::vector<std::pair<std::string, std::string>> settings_fields(const Settings& s) {

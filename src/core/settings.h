@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/adapter_settings.h"
+#include "core/atomic_file.h"
 
 #include <algorithm>
 #include <array>
@@ -122,8 +123,9 @@ Settings settings_from_image(const SettingsImage& image);
 int load_settings(Settings& settings, const std::filesystem::path& path);
 
 // Writes the 1676-byte image through a temporary file and a rename; a failure
-// is silent and leaves any earlier file whole.
-void save_settings(const Settings& settings, const std::filesystem::path& path);
+// leaves any earlier file whole and is not reported here (the window's save at
+// exit stays silent); errno says why.
+WriteStatus save_settings(const Settings& settings, const std::filesystem::path& path);
 
 // Every field as (name, value text) in file order, then the adapter's, for listings.
 std::vector<std::pair<std::string, std::string>> settings_fields(const Settings& settings);

@@ -17,7 +17,7 @@ ReadResult open_regular_file(const std::string& path, int& fd, struct stat& st) 
     if (fd < 0) return errno == ENAMETOOLONG ? ReadResult::name_too_long : ReadResult::cannot_open;
     ReadResult result = ReadResult::ok;
     if (::fstat(fd, &st) != 0) result = ReadResult::no_size;
-    else if (!S_ISREG(st.st_mode)) result = ReadResult::cannot_open;
+    else if (!S_ISREG(st.st_mode)) result = ReadResult::not_regular;
     if (result != ReadResult::ok) ::close(fd);
     return result;
 }

@@ -1,7 +1,7 @@
 // Reading a whole file (a loaded document, a logo, the settings) with each
 // way it can fail told apart, so the caller can show its own message for
-// each. Only regular files are read: a FIFO or a device "cannot be opened",
-// and never makes the program wait.
+// each. Only regular files are read: a directory, FIFO or device is "not
+// regular", and never makes the program wait.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 namespace quelix {
 
-enum class ReadResult { ok, cannot_open, name_too_long, no_size, too_large, out_of_memory, read_error };
+enum class ReadResult { ok, cannot_open, not_regular, name_too_long, no_size, too_large, out_of_memory, read_error };
 
 // The whole of a regular file at `path` into `bytes`; a file larger than
 // `max_bytes` is not read (too_large).

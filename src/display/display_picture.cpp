@@ -28,6 +28,8 @@ const QImage& DisplayPicture::paint(const DisplayView& view, bool fit_to_window,
     {
         QPainter painter(&image_);
         PainterContext dc(painter);
+        dc.set_shrink_smoothly(true);
+        dc.set_screen_lines(true);
         paint_display(view, fit_to_window, frame_colour, dc);
     }
     inputs_ = inputs;

@@ -19,7 +19,8 @@ class DisplayPicture {
 public:
     // The client area (view.client_width x client_height, in device
     // independent pixels at `pixel_ratio`) on `background` with the display
-    // painted by paint_display.
+    // painted by paint_display: bitmaps shrunk to fit are averaged, and each
+    // line segment is drawn once per pen (PainterContext::set_screen_lines).
     const QImage& paint(const DisplayView& view, bool fit_to_window, Colour frame_colour, QColor background,
                         double pixel_ratio);
 

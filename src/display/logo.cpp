@@ -39,6 +39,7 @@ UserLogo read_user_logo(Host& host, const std::string& path, std::vector<uint8_t
     switch (read) {
         case ReadResult::ok: return UserLogo::read;
         case ReadResult::cannot_open:
+        case ReadResult::not_regular:
         case ReadResult::name_too_long: report_logo_failure(host, "Can't open logo file ", path); return UserLogo::failed;
         case ReadResult::no_size:
             report_logo_failure(host, "Error getting logo file size ", path);

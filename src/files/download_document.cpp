@@ -43,26 +43,38 @@ uint16_t download_capture_type(uint16_t code, uint16_t capture_type) {
     }
 }
 
+int32_t download_capture(ProgramState& state, uint16_t code, DrawLoaded draw) {
+    state.settings.capture_type = download_capture_type(code, state.settings.capture_type);
+    const int32_t length = capture(state, draw);
+    // The fresh capture is shown now; it is written as what it was captured as.
+    if (length >= 1) adopt_new_document(state);
+    return length;
+}
+
+int download_write(ProgramState& state, const std::filesystem::path& path, uint16_t code, DrawLoaded draw) {
+    if (draw == DrawLoaded::by_caller && save_draws_document(state, code)) display_document(state);
+    return convert_and_write(state, path, code);
+}
+
 int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written,
                              DrawLoaded draw) {
     const uint16_t code = download_code_for(path.string());
-    state.settings.capture_type = download_capture_type(code, state.settings.capture_type);
     if (written) *written = false;
-    const int32_t length = capture(state, draw);
+    const int32_t length = download_capture(state, code, draw);
     if (length < 1) return length;
-    // The fresh capture is shown now; it is written as what it was captured as.
-    adopt_new_document(state);
-    if (draw == DrawLoaded::by_caller && save_draws_document(state, code)) display_document(state);
-    const int ok = convert_and_write(state, path, code);
+    const int ok = download_write(state, path, code, draw);
     if (written) *written = ok != 0;
     return length;
 }
 
-int32_t download_document(ProgramState& state, bool* cancelled) {
+int32_t download_document(ProgramState& state, bool* cancelled, std::string* written_to) {
     const std::optional<std::string> path = run_save_dialog(state, kDownloadTitle, kFilterDownload);
     if (cancelled) *cancelled = !path;
     if (!path) return state.document.length();
-    return download_document_to(state, *path);
+    bool written = false;
+    const int32_t length = download_document_to(state, *path, &written);
+    if (written && written_to) *written_to = *path;
+    return length;
 }
 
 }  // namespace quelix

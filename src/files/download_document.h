@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace quelix {
 
@@ -15,7 +16,8 @@ struct ProgramState;
 // Download with the save dialog. Returns the length of the document to
 // keep: the current one when the dialog is cancelled (then `cancelled`, when
 // given, is set), else the capture's result (below 1 when it failed).
-int32_t download_document(ProgramState& state, bool* cancelled = nullptr);
+// `written_to`, when given, receives the file's name once it is written.
+int32_t download_document(ProgramState& state, bool* cancelled = nullptr, std::string* written_to = nullptr);
 
 // Download to `path` as after the dialog (the command-line tool's capture,
 // which draws the document only when the file is made from its drawing).
@@ -23,6 +25,15 @@ int32_t download_document(ProgramState& state, bool* cancelled = nullptr);
 // `written`, when given, tells whether the file was written.
 int32_t download_document_to(ProgramState& state, const std::filesystem::path& path, bool* written = nullptr,
                              DrawLoaded draw = DrawLoaded::now);
+
+// The two halves of download_document_to, for a caller that names the file
+// only once the capture is in (the command-line tool's output templates):
+// the capture in the type the save code asks for, made the shown document
+// (its length, below 1 after a failure); then the file written (1, or 0
+// after a reported failure).
+int32_t download_capture(ProgramState& state, uint16_t code, DrawLoaded draw = DrawLoaded::now);
+int download_write(ProgramState& state, const std::filesystem::path& path, uint16_t code,
+                   DrawLoaded draw = DrawLoaded::now);
 
 // The capture type a Download to a file of save code `code` captures in,
 // given the capture type chosen before.

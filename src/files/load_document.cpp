@@ -13,6 +13,7 @@
 #include "image/png_codec.h"
 #include "display/display_metafile.h"
 
+#include <cctype>
 #include <new>
 #include <optional>
 #include <vector>
@@ -24,6 +25,7 @@ constexpr std::string_view kLoadTitle = " - Display File";
 constexpr std::string_view kLoadOutOfMemory = "Out of memory in loadfromdisk";
 // "File %s Not Found" was formatted into 256 characters; longer names are cut.
 constexpr std::size_t kNotFoundMessageMax = 255;
+constexpr std::string_view kNotRegularFile = " is not a regular file";
 
 struct FileChoice {
     std::string path;
@@ -39,12 +41,13 @@ std::optional<FileChoice> run_open_dialog(ProgramState& state) {
     return FileChoice{answer->path, false};
 }
 
-void report_not_found(Host& host, std::string_view name) {
-    constexpr std::string_view kBefore = "File ", kAfter = " Not Found";
-    const std::size_t room = kNotFoundMessageMax - kBefore.size() - kAfter.size();
+// "File %s Not Found", or `after` in place of " Not Found".
+void report_file_problem(Host& host, std::string_view name, std::string_view after = " Not Found") {
+    constexpr std::string_view kBefore = "File ";
+    const std::size_t room = kNotFoundMessageMax - kBefore.size() - after.size();
     std::string message(kBefore);
     message.append(name.substr(0, room));
-    message.append(kAfter);
+    message.append(after);
     report_failure(host, message);
 }
 
@@ -63,7 +66,7 @@ constexpr PictureDecoder kPictureDecoders[] = {
 
 // Decodes a picture file, or checks and prepares the bytes as the document
 // kind of the capture type asks; false after the message of a refused file.
-bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
+bool convert_loaded(ProgramState& state, std::string_view name, std::vector<uint8_t>& bytes) {
     uint16_t& type = state.settings.capture_type;
     for (const PictureDecoder& decoder : kPictureDecoders) {
         if (decoder.load_type != type) continue;
@@ -75,30 +78,39 @@ bool convert_loaded(ProgramState& state, std::vector<uint8_t>& bytes) {
         return true;
     }
     const DocumentKind* kind = document_kind(type);
-    return kind == nullptr || kind->load == nullptr || kind->load(state, bytes);
+    return kind == nullptr || kind->load == nullptr || kind->load(state, name, bytes);
 }
 
-// The checks and conversions, then the new document drawn for showing.
-// Running out of memory anywhere on the way is reported like a file too
-// large to load, and leaves no document.
+// The checks and conversions, then the new document replaces the one shown
+// and is drawn for showing. An empty or refused file leaves the shown
+// document as it was. Running out of memory on the way is reported like a
+// file too large to load; once the replacing has begun it leaves no document.
 int32_t convert_and_show(ProgramState& state, std::string_view name, std::vector<uint8_t> bytes,
                          std::span<const uint8_t> plot_aside, DrawLoaded draw) {
+    bool replacing = false;
     try {
         if (const std::optional<uint16_t> type = load_type_for(name)) state.settings.capture_type = *type;
-        if (!bytes.empty() && !convert_loaded(state, bytes)) return -1;
-        if (!bytes.empty() && state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
+        if (bytes.empty()) return 0;
+        if (!convert_loaded(state, name, bytes)) return -1;
+        if (state.settings.capture_type == kCapturePlot && !plot_aside.empty()) {
             std::optional<std::vector<uint8_t>> merged =
                 merge_hpgl_trace(plot_aside, bytes, state.trace_pen_counter);
             if (!merged) return -1;  // no memory for the merged plot: no message
             bytes = std::move(*merged);
         }
-        state.document.assign(std::move(bytes));
-        if (draw == DrawLoaded::now) display_document(state);
+        replacing = true;
+        // A loaded document, merged plots among them, tells nothing of a capture.
+        state.capture_origin.reset();
+        replace_document(state, std::move(bytes), draw);
         return state.document.length();
     } catch (const std::bad_alloc&) {
-        state.document.release();
-        state.text_view.clear();
-        delete_display_metafile(state.display);
+        if (replacing) {
+            state.document.release();
+            state.text_view.clear();
+            delete_display_metafile(state.display);
+            state.document_type = 0;
+            state.document_present = 0;
+        }
         report_failure(state.host, kLoadOutOfMemory);
         return -1;
     }
@@ -114,11 +126,8 @@ std::vector<uint8_t> take_plot_aside(const ProgramState& state) {
 }
 
 int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawLoaded draw) {
-    const std::vector<uint8_t> plot_aside = take_plot_aside(state);
-    state.text_view.clear();
-    state.document.release();
-    delete_display_metafile(state.display);
     if (!choice) return -1;
+    const std::vector<uint8_t> plot_aside = take_plot_aside(state);
 
     remember_directory(state, choice->path);
     if (!choice->from_command_line) state.file_dialogs.file_name = bounded_file_name(file_title_of(choice->path));
@@ -129,8 +138,10 @@ int32_t load_chosen(ProgramState& state, std::optional<FileChoice> choice, DrawL
     switch (read) {
         case ReadResult::ok: break;
         case ReadResult::cannot_open:
-            if (choice->from_command_line) report_not_found(state.host, choice->path);
+            if (choice->from_command_line) report_file_problem(state.host, choice->path);
             return -1;
+        // A directory, FIFO or device is there, but holds no document.
+        case ReadResult::not_regular: report_file_problem(state.host, choice->path, kNotRegularFile); return -1;
         case ReadResult::name_too_long: report_failure(state.host, kNameTooLongMessage); return -1;
         case ReadResult::no_size: return -1;
         case ReadResult::too_large:
@@ -153,7 +164,7 @@ int32_t take_loaded_file(ProgramState& state, std::string_view name, std::vector
     return length;
 }
 
-int32_t load_document(ProgramState& state, std::string& command_line_name) {
+int32_t load_document(ProgramState& state, std::string& command_line_name, std::string* loaded_from) {
     std::optional<FileChoice> choice;
     if (!command_line_name.empty()) {
         choice = FileChoice{unquote_command_line_name(command_line_name), true};
@@ -162,7 +173,10 @@ int32_t load_document(ProgramState& state, std::string& command_line_name) {
     } else {
         choice = run_open_dialog(state);
     }
-    return load_chosen(state, std::move(choice), DrawLoaded::now);
+    const std::string path = choice ? choice->path : std::string();
+    const int32_t length = load_chosen(state, std::move(choice), DrawLoaded::now);
+    if (length > 0 && loaded_from) *loaded_from = path;
+    return length;
 }
 
 int32_t load_document_from(ProgramState& state, const std::filesystem::path& path, DrawLoaded draw) {

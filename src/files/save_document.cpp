@@ -3,7 +3,9 @@
 #include "program/document_kinds.h"
 #include "program/document_type.h"
 #include "program/program_state.h"
+#include "files/capture_metadata.h"
 #include "files/document_writer.h"
+#include "core/checked_write.h"
 #include "core/file_names.h"
 #include "files/save_codes.h"
 #include "files/save_dialog.h"
@@ -35,18 +37,24 @@ int save_filter_for(uint16_t type) {
 
 std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16_t code) {
     if (code != kSaveBmp && code != kSavePng && code != kSaveJpg) return std::nullopt;
+    const Host& host = state.host;
+    const auto stop = [&host] { return host.stop_requested(); };
+    // An encoding the user stopped is no failed one.
+    const auto fail = [&](std::string_view message) -> std::optional<std::vector<uint8_t>> {
+        report_failure(state.host, stop() ? kTerminatedMessage : message);
+        return std::nullopt;
+    };
+    if (stop()) return fail(kTerminatedMessage);
     std::optional<std::vector<uint8_t>> image = document_to_bitmap(state, true);
-    if (!image) {
-        report_failure(state.host, "Error converting display");
-        return std::nullopt;
-    }
-    if (code == kSavePng && bmp_to_png(*image) != 0) {
-        report_failure(state.host, "Error creating the PNG file");
-        return std::nullopt;
-    }
-    if (code == kSaveJpg && (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality) != 0)) {
-        report_failure(state.host, "Error creating the JPG file");
-        return std::nullopt;
+    if (!image) return fail("Error converting display");
+    // A captured document says in its PNG where and when it came from.
+    const std::vector<PngText> texts =
+        state.capture_origin ? png_texts(capture_metadata(*state.capture_origin)) : std::vector<PngText>{};
+    const PngContent content = shown_document_type(state) == kCapturePlot ? PngContent::plot : PngContent::picture;
+    if (code == kSavePng && bmp_to_png(*image, {content, texts, stop}) != 0) return fail("Error creating the PNG file");
+    if (code == kSaveJpg &&
+        (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality, stop) != 0)) {
+        return fail("Error creating the JPG file");
     }
     return image;
 }
@@ -82,11 +90,12 @@ int convert_and_write(ProgramState& state, const std::filesystem::path& path, ui
     return write_document_file(state, path, code, data);
 }
 
-void save_document(ProgramState& state) {
-    if (state.document.length() < 1) return;
+std::optional<std::string> save_document(ProgramState& state) {
+    if (state.document.length() < 1) return std::nullopt;
     const std::optional<std::string> path =
         run_save_dialog(state, kSaveTitle, save_filter_for(shown_document_type(state)));
-    if (path) save_document_to(state, *path);
+    if (!path || save_document_to(state, *path) == 0) return std::nullopt;
+    return path;
 }
 
 }  // namespace quelix

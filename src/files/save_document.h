@@ -5,14 +5,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quelix {
 
 struct ProgramState;
 
-// Save with the dialog; does nothing without a document.
-void save_document(ProgramState& state);
+// Save with the dialog; does nothing without a document. Returns the name
+// of the file written; nothing when cancelled or after a reported failure.
+std::optional<std::string> save_document(ProgramState& state);
 
 // Saves the current document to `path` as Save does after its dialog (the
 // command-line tool's save). Returns 1 when the file was written, 0 after a

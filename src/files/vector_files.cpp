@@ -1,7 +1,9 @@
 #include "files/vector_files.h"
 
 #include "program/program_state.h"
+#include "files/capture_metadata.h"
 #include "files/document_writer.h"
+#include "files/pdf_info.h"
 #include "gfx/painter_context.h"
 #include "display/display_play.h"
 
@@ -19,6 +21,7 @@ namespace quelix {
 namespace {
 
 constexpr std::string_view kConvertFailed = "Error converting display";
+const QString kLoadedTitle = QStringLiteral("Quelix display");
 // As wide as the placeable WMF header says the picture is.
 constexpr double kPageInches = 7.5;
 // One device unit per drawing unit, so coordinates keep their precision.
@@ -46,6 +49,11 @@ bool paint_display_page(const DisplayView& view, QPainter& painter) {
 
 std::vector<uint8_t> bytes_of(const QByteArray& data) { return {data.begin(), data.end()}; }
 
+std::optional<CaptureMetadata> metadata_of(const ProgramState& state) {
+    if (!state.capture_origin) return std::nullopt;
+    return capture_metadata(*state.capture_origin);
+}
+
 int write_converted(ProgramState& state, const std::filesystem::path& file,
                     const std::optional<std::vector<uint8_t>>& bytes) {
     if (!bytes) {
@@ -57,7 +65,7 @@ int write_converted(ProgramState& state, const std::filesystem::path& file,
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> display_to_svg(const DisplayView& view) {
+std::optional<std::vector<uint8_t>> display_to_svg(const DisplayView& view, const CaptureMetadata* capture) {
     if (!has_picture(view)) return std::nullopt;
     QByteArray data;
     QBuffer buffer(&data);
@@ -66,13 +74,16 @@ std::optional<std::vector<uint8_t>> display_to_svg(const DisplayView& view) {
     svg.setSize({view.frame_width, view.frame_height});
     svg.setViewBox(QRect(0, 0, view.frame_width, view.frame_height));
     svg.setResolution(units_per_inch(view));
-    svg.setTitle(QStringLiteral("Quelix display"));
+    // The generator writes title and description as they are: what the
+    // analyser calls itself must not become markup.
+    svg.setTitle(capture ? QString::fromStdString(capture->title).toHtmlEscaped() : kLoadedTitle);
+    if (capture) svg.setDescription(QString::fromStdString(metadata_description(*capture)).toHtmlEscaped());
     QPainter painter;
     if (!painter.begin(&svg) || !paint_display_page(view, painter)) return std::nullopt;
     return bytes_of(data);
 }
 
-std::optional<std::vector<uint8_t>> display_to_pdf(const DisplayView& view) {
+std::optional<std::vector<uint8_t>> display_to_pdf(const DisplayView& view, const CaptureMetadata* capture) {
     if (!has_picture(view)) return std::nullopt;
     QByteArray data;
     QBuffer buffer(&data);
@@ -89,15 +100,21 @@ std::optional<std::vector<uint8_t>> display_to_pdf(const DisplayView& view) {
         QPainter painter;
         if (!painter.begin(&pdf) || !paint_display_page(view, painter)) return std::nullopt;
     }
-    return bytes_of(data);
+    std::vector<uint8_t> bytes = bytes_of(data);
+    // Should the writer's trailer ever not be understood, the file keeps the
+    // writer's own information rather than being lost.
+    if (capture) update_pdf_info(bytes, {capture->title, capture->software, capture->software, capture->pdf_date});
+    return bytes;
 }
 
 int write_svg_file(ProgramState& state, const std::filesystem::path& file) {
-    return write_converted(state, file, display_to_svg(state.display));
+    const std::optional<CaptureMetadata> capture = metadata_of(state);
+    return write_converted(state, file, display_to_svg(state.display, capture ? &*capture : nullptr));
 }
 
 int write_pdf_file(ProgramState& state, const std::filesystem::path& file) {
-    return write_converted(state, file, display_to_pdf(state.display));
+    const std::optional<CaptureMetadata> capture = metadata_of(state);
+    return write_converted(state, file, display_to_pdf(state.display, capture ? &*capture : nullptr));
 }
 
 }  // namespace quelix

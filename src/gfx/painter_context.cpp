@@ -38,6 +38,10 @@ double seen_angle(QPointF centre, QPointF p) {
     return std::atan2(centre.y() - p.y(), p.x() - centre.x()) * 180.0 / std::numbers::pi;
 }
 
+// On the screen, how many segments drawn lately are remembered: a thick
+// pen's passes follow each other, and a table this small stays in the cache.
+constexpr std::size_t kRecentSegments = 4096;
+
 // Runs of consecutive points on one column (or row) become first, lowest,
 // highest, last: the segments between them span the same pixels.
 void compress_runs(std::vector<QPoint>& points, bool columns) {
@@ -128,13 +132,20 @@ void PainterContext::flush() {
         // same line again in the same pen changes nothing: shrunk pictures
         // (thick passes, dense traces) draw far fewer segments.
         const QPen pen = device_pen();
-        if (pen.style() == Qt::SolidLine && pen.isCosmetic()) {
-            compress_runs(polyline_, true);
-            compress_runs(polyline_, false);
-        }
+        const bool thin_solid = pen.style() == Qt::SolidLine && pen.isCosmetic();
         if (pen != drawn_pen_) {
             drawn_polylines_.clear();
+            drawn_segments_.clear();
             drawn_pen_ = pen;
+        }
+        if (thin_solid && screen_lines_) {
+            draw_new_segments(pen);
+            polyline_.clear();
+            return;
+        }
+        if (thin_solid) {
+            compress_runs(polyline_, true);
+            compress_runs(polyline_, false);
         }
         if (drawn_polylines_.insert(polyline_).second) {
             painter_.setPen(pen);
@@ -147,6 +158,27 @@ void PainterContext::flush() {
 void PainterContext::flush_before_other_drawing() {
     flush();
     drawn_polylines_.clear();
+    drawn_segments_.clear();
+}
+
+void PainterContext::draw_new_segments(const QPen& pen) {
+    if (drawn_segments_.size() > kRecentSegments) drawn_segments_.clear();
+    painter_.setPen(pen);
+    const std::size_t n = polyline_.size();
+    for (std::size_t i = 0; i + 1 < n;) {
+        if (!drawn_segments_.insert(polyline_[i], polyline_[i + 1])) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j + 1 < n && drawn_segments_.insert(polyline_[j], polyline_[j + 1])) ++j;
+        run_.assign(polyline_.begin() + static_cast<std::ptrdiff_t>(i),
+                    polyline_.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+        compress_runs(run_, true);
+        compress_runs(run_, false);
+        painter_.drawPolyline(run_.data(), static_cast<int>(run_.size()));
+        i = j;
+    }
 }
 
 std::size_t PainterContext::PolylineHash::operator()(const std::vector<QPoint>& points) const {
@@ -291,8 +323,13 @@ void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage i
         device({clamp_to_int32(int64_t{dest.x} + dest.width), clamp_to_int32(int64_t{dest.y} + dest.height)});
     const int width = b.x() - a.x(), height = b.y() - a.y();
     if (width == 0 || height == 0) return;
-    // Shrinking is ours (GDI's rules); enlarging is plain pixel repetition.
-    if (std::abs(width) < image.width() || std::abs(height) < image.height()) {
+    // Shrinking is ours (GDI's rules) unless asked to be smooth; enlarging
+    // is plain pixel repetition.
+    const bool shrinking = std::abs(width) < image.width() || std::abs(height) < image.height();
+    if (shrinking && shrink_smoothly_) {
+        image = image.scaled(std::min(std::abs(width), image.width()), std::min(std::abs(height), image.height()),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else if (shrinking) {
         const bool alpha = image.hasAlphaChannel();
         QImage shrunk = shrink_image(image, std::min(std::abs(width), image.width()),
                                      std::min(std::abs(height), image.height()),

@@ -5,6 +5,7 @@
 #include "gfx/draw_context.h"
 #include "gfx/free_slots.h"
 #include "gfx/mapping.h"
+#include "gfx/segment_set.h"
 
 #include <QBrush>
 #include <QPainter>
@@ -67,6 +68,15 @@ public:
     // Draws the lines collected so far (the destructor does it too).
     void flush();
 
+    // For the screen alone: a segment of a solid one-pixel line that was
+    // drawn lately in the same pen, with nothing else drawn since, is left
+    // out. A thick pen's passes, shrunk into a window, fall mostly on the
+    // same pixels. Files, printing and exported images draw every segment.
+    void set_screen_lines(bool on) {
+        flush();
+        screen_lines_ = on;
+    }
+
     // Lines of one-pixel pens are drawn `width` device units wide instead
     // of one device pixel: for vector files, whose device units are much
     // finer than the pixels of the picture they stand for.
@@ -75,10 +85,18 @@ public:
         thinnest_line_ = width;
     }
 
+    // Bitmaps drawn smaller than they are average the pixels that fall
+    // together instead of following the stretch mode: for the screen,
+    // where grid lines and small text must survive a large bitmap shrunk
+    // to fit. Files, printing and the clipboard keep the stretch mode.
+    void set_shrink_smoothly(bool smoothly) { shrink_smoothly_ = smoothly; }
+
 private:
     // Draws the lines collected so far before something else is drawn or
     // the clip changes: lines drawn after it are new again.
     void flush_before_other_drawing();
+    // Draws the polyline's segments not drawn yet (for the screen).
+    void draw_new_segments(const QPen& pen);
 
     struct Object {
         enum class Kind : uint8_t { free, pen, brush, font } kind = Kind::free;
@@ -138,6 +156,8 @@ private:
     uint32_t text_align_ = kTextAlignLeftTop;
     PolyFillMode fill_mode_ = PolyFillMode::alternate;
     double thinnest_line_ = 0;  // 0: one device pixel, cosmetic
+    bool shrink_smoothly_ = false;
+    bool screen_lines_ = false;
     // The painter's clip when we got it: a metafile's clip lies inside it.
     std::optional<QPainterPath> base_clip_;
     std::vector<Saved> saved_;
@@ -149,6 +169,8 @@ private:
         std::size_t operator()(const std::vector<QPoint>& points) const;
     };
     std::unordered_set<std::vector<QPoint>, PolylineHash> drawn_polylines_;
+    SegmentSet drawn_segments_;  // the same, segment by segment, on the screen
+    std::vector<QPoint> run_;
     QPen drawn_pen_;
 };
 

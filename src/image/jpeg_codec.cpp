@@ -98,7 +98,7 @@ struct JpegWriteState {
     std::vector<uint8_t> output;
 };
 
-bool compress(JpegWriteState& s, const std::vector<uint8_t>& image, int quality) {
+bool compress(JpegWriteState& s, const std::vector<uint8_t>& image, int quality, const std::function<bool()>& stop) {
     s.cinfo.err = quiet_errors(s.err);
     if (setjmp(s.err.jump)) return false;
     jpeg_create_compress(&s.cinfo);
@@ -117,6 +117,7 @@ bool compress(JpegWriteState& s, const std::vector<uint8_t>& image, int quality)
     s.cinfo.dest = &s.dest.pub;
     jpeg_start_compress(&s.cinfo, TRUE);
     while (s.cinfo.next_scanline < s.cinfo.image_height) {
+        if (stop && stop()) return false;
         source->get_pixel_rows(&s.cinfo, source);
         jpeg_write_scanlines(&s.cinfo, source->buffer, 1);
     }
@@ -210,11 +211,11 @@ bool decompress(JpegReadState& s, const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-int bmp_to_jpeg(std::vector<uint8_t>& image, int quality) {
+int bmp_to_jpeg(std::vector<uint8_t>& image, int quality, const std::function<bool()>& stop) {
     JpegWriteState s;
     bool ok = false;
     try {
-        ok = compress(s, image, quality);
+        ok = compress(s, image, quality, stop);
     } catch (const std::bad_alloc&) {
         ok = false;
     }

@@ -16,12 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace quelix {
 
-// Replaces a BMP file image by JPEG bytes at `quality` (0 to 100).
-int bmp_to_jpeg(std::vector<uint8_t>& image, int quality);
+// Replaces a BMP file image by JPEG bytes at `quality` (0 to 100). Fails
+// when `stop` (asked before every row) says to stop.
+int bmp_to_jpeg(std::vector<uint8_t>& image, int quality, const std::function<bool()>& stop = {});
 
 // Replaces JPEG bytes by a BMP file image.
 int jpeg_to_bmp(std::vector<uint8_t>& bytes);

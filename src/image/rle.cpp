@@ -17,7 +17,13 @@ constexpr uint8_t kEndOfBitmap = 1;
 constexpr uint8_t kDelta = 2;
 
 std::size_t longest_count(RleMode mode) { return mode == kRle8 ? 255 : 127; }
-uint8_t pixel_count(std::size_t bytes, RleMode mode) { return static_cast<uint8_t>(mode == kRle8 ? bytes : 2 * bytes); }
+// Pixels in `bytes` bytes: two a byte in RLE4, but only one in a last byte
+// that is half padding (a row of odd width); other readers take the count
+// as it stands and would carry the padding into the next row.
+uint8_t pixel_count(std::size_t bytes, RleMode mode, bool half_last = false) {
+    if (mode == kRle8) return static_cast<uint8_t>(bytes);
+    return static_cast<uint8_t>(2 * bytes - (half_last ? 1 : 0));
+}
 
 std::size_t run_length(std::span<const uint8_t> row, std::size_t i, std::size_t limit) {
     std::size_t k = 1;
@@ -59,27 +65,34 @@ uint8_t nibble_or_byte(uint8_t byte, int32_t j, RleMode mode) {
 
 }  // namespace
 
-void rle_encode_row(std::span<const uint8_t> row, RleMode mode, std::vector<uint8_t>& out) {
+void rle_encode_row(std::span<const uint8_t> row, RleMode mode, int32_t width, std::vector<uint8_t>& out) {
     const std::size_t limit = longest_count(mode);
     const std::size_t n = row.size();
+    const bool half_last = mode == kRle4 && width % 2 == 1;
+    // Whether `bytes` bytes from byte `at` end the row on a half-padding byte.
+    const auto ends_half = [&](std::size_t at, std::size_t bytes) { return half_last && at + bytes == n; };
     std::size_t i = 0;
     while (i < n) {
         const uint8_t c = row[i];
         if (i + 1 < n && row[i + 1] == c) {
             const std::size_t k = run_length(row, i, limit);
-            out.insert(out.end(), {pixel_count(k, mode), c});
+            out.insert(out.end(), {pixel_count(k, mode, ends_half(i, k)), c});
             i += k;
             continue;
         }
         if (i + 1 == n) {
-            out.insert(out.end(), {pixel_count(1, mode), c});
+            out.insert(out.end(), {pixel_count(1, mode, ends_half(i, 1)), c});
             break;
         }
-        const std::size_t length = literal_length(row, i, limit);
+        std::size_t length = literal_length(row, i, limit);
+        // A half byte goes as a run of its own: some readers (Pillow) take an
+        // odd literal count one pixel short.
+        if (length >= 3 && ends_half(i, length)) --length;
         if (length < 3) {
-            for (std::size_t j = 0; j < length; ++j) out.insert(out.end(), {pixel_count(1, mode), row[i + j]});
+            for (std::size_t j = 0; j < length; ++j)
+                out.insert(out.end(), {pixel_count(1, mode, ends_half(i + j, 1)), row[i + j]});
         } else {
-            out.insert(out.end(), {kEscape, pixel_count(length, mode)});
+            out.insert(out.end(), {kEscape, pixel_count(length, mode, ends_half(i, length))});
             out.insert(out.end(), row.begin() + static_cast<std::ptrdiff_t>(i),
                        row.begin() + static_cast<std::ptrdiff_t>(i + length));
             if (length % 2 == 1) out.push_back(0);
@@ -101,7 +114,7 @@ std::optional<std::vector<uint8_t>> compress_rows(std::span<const uint8_t> image
                 out.begin() + kBmpHeadersSize);
     for (int32_t row = 0; row < info.height; ++row) {
         const std::size_t at = info.bits + static_cast<std::size_t>(row) * info.stride;
-        rle_encode_row(image.subspan(at, static_cast<std::size_t>(info.row_bytes)), mode, out);
+        rle_encode_row(image.subspan(at, static_cast<std::size_t>(info.row_bytes)), mode, info.width, out);
         if (out.size() + 2 > limit) return std::nullopt;
     }
     out.insert(out.end(), {kEscape, kEndOfBitmap});

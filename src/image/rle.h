@@ -1,7 +1,9 @@
 // The RLE8 / RLE4 run-length codec of BMP files (biCompression 1 and 2).
 //
 // The encoder works on bytes, also in RLE4 where a byte holds two pixels, so
-// every count it writes is even there. The decoder reads any stream the
+// every count it writes is even there, except the last of a row of odd
+// width: codes never cover more pixels than the row has. That last half
+// byte is always a run of its own, never the end of a literal. The decoder reads any stream the
 // published format allows: odd RLE4 runs and literals, deltas, early ends of
 // line and of bitmap (skipped pixels keep colour index 0), and input that ends
 // between two codes (taken as the end of the bitmap). It refuses, as corrupt,
@@ -22,9 +24,9 @@ namespace quelix {
 
 enum RleMode : int { kRle8 = 1, kRle4 = 2 };
 
-// Appends the codes of one row of `row` bytes (padding excluded), then the
-// end-of-line pair (0, 0).
-void rle_encode_row(std::span<const uint8_t> row, RleMode mode, std::vector<uint8_t>& out);
+// Appends the codes of one row of `row` bytes (padding excluded) holding
+// `width` pixels, then the end-of-line pair (0, 0).
+void rle_encode_row(std::span<const uint8_t> row, RleMode mode, int32_t width, std::vector<uint8_t>& out);
 
 // An RLE copy of an uncompressed 4- or 8-bit bitmap with a new 54-byte
 // header; `info` is parsed again on the copy. Empty when the bitmap is not an

@@ -212,7 +212,7 @@ uint16_t adapter_send_command(LinkContext& ctx, uint16_t address, std::string_vi
 
 int32_t adapter_read_line(LinkContext& ctx, uint16_t address, std::span<char> buffer) {
     return read_reply(ctx, address, [&](const StreamReceive& receive, int32_t& count) {
-        return read_stream_line(receive, buffer, count);
+        return read_stream_line(ctx, receive, buffer, count);
     });
 }
 

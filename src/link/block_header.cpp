@@ -15,7 +15,7 @@ int32_t parse_block_header(BlockHeaderParser& parser, uint8_t byte, bool reset) 
     const bool digit = byte >= '0' && byte <= '9';
     if (!parser.in_length_digits) {
         if (!digit || byte == '0') return kNotABlockHeader;
-        parser.digits_left = byte - '0';
+        parser.digits = parser.digits_left = byte - '0';
         parser.length = 0;
         parser.in_length_digits = true;
         return kBlockHeaderMoreNeeded;

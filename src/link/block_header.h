@@ -22,6 +22,7 @@ inline constexpr std::size_t kNewBlockSpareRoom = 16;
 
 struct BlockHeaderParser {
     bool in_length_digits = false;
+    int digits = 0;  // the header's digit count d
     int digits_left = 0;
     int32_t length = 0;
 };

@@ -14,6 +14,7 @@ namespace quelix {
 
 // Status word bits and error codes of the NI-488.2 interface.
 inline constexpr int32_t kIbstaErr = 0x8000;
+inline constexpr int32_t kIbstaTimo = 0x4000;
 inline constexpr int32_t kIbstaCmpl = 0x100;
 inline constexpr int32_t kIberrDriver = 0;      // EDVR, also "no library"
 inline constexpr int32_t kIberrNoListeners = 2;  // ENOL

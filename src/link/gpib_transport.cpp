@@ -1,11 +1,14 @@
 #include "link/gpib_transport.h"
 
 #include "link/block_header.h"
+#include "link/gpib_timeout.h"
 #include "link/gpib_visa_block.h"
 #include "link/link_control.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 
@@ -25,22 +28,28 @@ void refresh(LinkContext& ctx) {
 
 struct ConfigurationStep {
     uint16_t code;
-    int (*call)(GpibDriver& driver, int ud);
+    int (*call)(GpibDriver& driver, int ud, int timeout);
 };
 
-// The board set-up of open_gpib_board, in order.
+// The board set-up of open_gpib_board, in order. The driver timeout is off
+// (code 0) unless a time limit asks for one.
 constexpr ConfigurationStep kConfiguration[] = {
-    {kOpSettingBoardAddress, [](GpibDriver& d, int u) { return d.ibpad(u, 0); }},
-    {kOpSettingNoSecondaryAddress, [](GpibDriver& d, int u) { return d.ibsad(u, 0); }},
-    {kOpSettingTimeout, [](GpibDriver& d, int u) { return d.ibtmo(u, 0); }},
-    {kOpSettingNoAutoEos, [](GpibDriver& d, int u) { return d.ibeos(u, 0); }},
-    {kOpDisablingAutoEoi, [](GpibDriver& d, int u) { return d.ibeot(u, 0); }},
-    {kOpSettingSlowTiming, [](GpibDriver& d, int u) { return d.ibconfig(u, kIbcTiming, 1); }},
-    {kOpTakingControl, [](GpibDriver& d, int u) { return d.ibrsc(u, 1); }},
-    {kOpSendingInterfaceClear, [](GpibDriver& d, int u) { return d.ibsic(u); }},
-    {kOpDisablingAutopoll, [](GpibDriver& d, int u) { return d.ibconfig(u, kIbcAutopoll, 0); }},
-    {kOpSettingRemoteEnableTrue, [](GpibDriver& d, int u) { return d.ibsre(u, 1); }},
+    {kOpSettingBoardAddress, [](GpibDriver& d, int u, int) { return d.ibpad(u, 0); }},
+    {kOpSettingNoSecondaryAddress, [](GpibDriver& d, int u, int) { return d.ibsad(u, 0); }},
+    {kOpSettingTimeout, [](GpibDriver& d, int u, int timeout) { return d.ibtmo(u, timeout); }},
+    {kOpSettingNoAutoEos, [](GpibDriver& d, int u, int) { return d.ibeos(u, 0); }},
+    {kOpDisablingAutoEoi, [](GpibDriver& d, int u, int) { return d.ibeot(u, 0); }},
+    {kOpSettingSlowTiming, [](GpibDriver& d, int u, int) { return d.ibconfig(u, kIbcTiming, 1); }},
+    {kOpTakingControl, [](GpibDriver& d, int u, int) { return d.ibrsc(u, 1); }},
+    {kOpSendingInterfaceClear, [](GpibDriver& d, int u, int) { return d.ibsic(u); }},
+    {kOpDisablingAutopoll, [](GpibDriver& d, int u, int) { return d.ibconfig(u, kIbcAutopoll, 0); }},
+    {kOpSettingRemoteEnableTrue, [](GpibDriver& d, int u, int) { return d.ibsre(u, 1); }},
 };
+
+// Under a time limit the driver's timeout covers one read, so a block's data
+// come in pieces of this size: a long block that keeps arriving never runs
+// out of time.
+constexpr int32_t kTimedReadPiece = 64 * 1024;
 
 uint16_t address_analyser(LinkContext& ctx, uint16_t code, uint8_t first, uint8_t second) {
     LinkSession& link = ctx.link;
@@ -57,6 +66,23 @@ uint16_t address_analyser(LinkContext& ctx, uint16_t code, uint8_t first, uint8_
     link.gpib_driver.ibcmda(ud(ctx), bytes, count);
     refresh(ctx);
     return gpib_wait(ctx, count);
+}
+
+// A block's data: one read, or pieces under a time limit until the block is
+// in or the analyser ends its reply early. ibcntl receives the bytes read.
+uint16_t read_block_data(LinkContext& ctx, uint8_t* into, int32_t length) {
+    if (ctx.link.idle_limit.count() == 0) return gpib_read(ctx, into, length);
+    int32_t got = 0;
+    while (got < length) {
+        const int32_t ask = std::min(kTimedReadPiece, length - got);
+        if (gpib_read(ctx, into + got, ask) != 0) return 1;
+        const int32_t moved = std::clamp(ctx.link.ibcntl, 0, ask);
+        got += moved;
+        if (moved < ask) break;
+        ctx.host.block_progress(static_cast<uint64_t>(got), static_cast<uint64_t>(length));
+    }
+    ctx.link.ibcntl = got;
+    return 0;
 }
 
 // A read inside a reply: the bytes it brought, or -1 when it failed.
@@ -83,7 +109,7 @@ uint16_t check_gpib(LinkContext& ctx) {
         link.iberr = error;
         link.ibcntl = count;
     }
-    report_failure(ctx.host, message);
+    report_link_failure(ctx, message);
     return 1;
 }
 
@@ -96,13 +122,14 @@ uint16_t open_gpib_board(LinkContext& ctx) {
         refresh(ctx);
         link.gpib_descriptor = found < 0 || found > INT16_MAX ? -1 : static_cast<int16_t>(found);
         if (link.gpib_descriptor < 0) {
-            report_failure(ctx.host, kTextCantFindGpibBoard);
+            report_link_failure(ctx, kTextCantFindGpibBoard);
             return 1;
         }
     }
+    const int timeout = gpib_timeout_code(link.idle_limit);
     for (const ConfigurationStep& step : kConfiguration) {
         link.operation_code = step.code;
-        step.call(link.gpib_driver, ud(ctx));
+        step.call(link.gpib_driver, ud(ctx), timeout);
         refresh(ctx);
         if (check_gpib(ctx) != 0) return 1;
     }
@@ -146,26 +173,40 @@ uint16_t gpib_read(LinkContext& ctx, uint8_t* buffer, int32_t count) {
 uint16_t gpib_wait(LinkContext& ctx, int32_t expected) {
     LinkSession& link = ctx.link;
     link.link_wait = 1;
-    bool aborted = false;
+    // The driver's own timeout ends the operation; should a driver not apply
+    // it to asynchronous calls, the wait ends it after the same time.
+    const std::chrono::microseconds limit = gpib_wait_limit(link.idle_limit);
+    const auto started = std::chrono::steady_clock::now();
+    int32_t stopped = 0;
     while (true) {
         // Looked at before every poll, so an abort made while an earlier
         // transfer completed is not lost.
         if (link.abort_request == 1) {
-            aborted = true;
+            stopped = kErrorTerminatedFromKeyboard;
             break;
         }
         link.gpib_driver.ibwait(ud(ctx), 0);
         refresh(ctx);
         // A driver that answers the poll with an error will not complete.
         if ((link.ibsta & (kIbstaCmpl | kIbstaErr)) != 0) break;
+        if (limit.count() > 0 && std::chrono::steady_clock::now() - started >= limit) {
+            stopped = kErrorTerminatedOnTimeout;
+            break;
+        }
         ctx.host.pump_one_message();
     }
     link.link_wait = 0;
-    if (aborted) {
+    if (stopped != 0) {
         link.gpib_driver.ibstop(ud(ctx));
         refresh(ctx);
-        link.iberr = kErrorTerminatedFromKeyboard;
+    } else if ((link.ibsta & (kIbstaErr | kIbstaTimo)) == (kIbstaErr | kIbstaTimo)) {
+        // The driver's own timeout ended the operation.
+        stopped = kErrorTerminatedOnTimeout;
+    }
+    if (stopped != 0) {
+        link.iberr = stopped;
         link.ibsta |= kIbstaErr;
+        trace_wait_end(ctx, stopped);
         check_gpib(ctx);
         return 1;
     }
@@ -239,7 +280,7 @@ int32_t gpib_read_new_block(LinkContext& ctx, uint16_t address, std::vector<uint
     }
     if (!allocate_new_block(ctx.host, static_cast<std::size_t>(length) + kNewBlockSpareRoom, block)) return -1;
     ctx.host.block_progress(0, static_cast<uint64_t>(length));
-    if (gpib_read(ctx, block.data(), length) != 0 ||
+    if (read_block_data(ctx, block.data(), length) != 0 ||
         !block_complete(ctx, static_cast<uint64_t>(std::max(ctx.link.ibcntl, 0)), length)) {
         release_block(block);
         return -1;

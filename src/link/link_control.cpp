@@ -2,6 +2,7 @@
 
 #include "link/gpib_transport.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link/socket_transport.h"
 #include "link/transports.h"
 #include "link/visa_transport.h"
@@ -27,7 +28,7 @@ int32_t start_visa(LinkContext& ctx) {
     release_winsock(ctx);
     const int32_t status = visa_open_default_rm(ctx);
     if (status < 0) {
-        report_failure(ctx.host, kTextCantLoadVisa);
+        report_link_failure(ctx, kTextCantLoadVisa);
         return status;
     }
     ctx.link.visa_rm_open = 1;
@@ -48,7 +49,9 @@ void link_kind_for_protocol(uint16_t protocol, uint16_t& link_kind) {
 
 uint16_t open_link(LinkContext& ctx) {
     ctx.link.opening_link = 1;
+    trace_open(ctx);
     const uint16_t status = transport_for(ctx.settings.protocol).open(ctx);
+    trace_open_result(ctx, status);
     ctx.link.opening_link = 0;
     return status;
 }
@@ -89,6 +92,7 @@ uint16_t open_capture_link(LinkContext& ctx) {
 }
 
 void close_link(LinkContext& ctx) {
+    trace_close(ctx);
     for (const Transport& transport : transports()) transport.close(ctx);
 }
 

@@ -1,6 +1,7 @@
 #include "link/link_messages.h"
 
 #include "link/link_context.h"
+#include "link/link_trace.h"
 #include "link/transports.h"
 
 #include <array>
@@ -119,18 +120,23 @@ std::string visa_report_text(uint16_t protocol, uint16_t operation_code, uint16_
         link_name, phrase_arg(operation_code).c_str(), error_arg(error_code).c_str(), cable, cable);
 }
 
+void report_link_failure(LinkContext& ctx, std::string_view text) {
+    trace_failure(ctx, text);
+    report_failure(ctx.host, text);
+}
+
 void report_socket_error(LinkContext& ctx) {
     if (ctx.link.socket_error_code == 0) return;
-    report_failure(ctx.host, socket_report_text(ctx.link.operation_code, ctx.link.socket_error_code));
+    report_link_failure(ctx, socket_report_text(ctx.link.operation_code, ctx.link.socket_error_code));
 }
 
 void report_reply_error(LinkContext& ctx, int32_t error_code) {
-    report_failure(ctx.host, transport_for(ctx.settings.protocol).report_text(ctx, error_code));
+    report_link_failure(ctx, transport_for(ctx.settings.protocol).report_text(ctx, error_code));
 }
 
 void report_visa_error(LinkContext& ctx) {
     if (ctx.link.visa_error_code == 0) return;
-    report_failure(ctx.host, visa_report_text(ctx.settings.protocol, ctx.link.operation_code,
+    report_link_failure(ctx, visa_report_text(ctx.settings.protocol, ctx.link.operation_code,
                                               ctx.link.visa_error_code));
 }
 

@@ -65,6 +65,10 @@ std::string gpib_report_text(uint16_t operation_code, int32_t iberr);
 std::string socket_report_text(uint16_t operation_code, uint16_t error_code);
 std::string visa_report_text(uint16_t protocol, uint16_t operation_code, uint16_t error_code);
 
+// The one way the link reports a failure: through the host, and into the
+// link's trace.
+void report_link_failure(LinkContext& ctx, std::string_view text);
+
 // Show the socket or VISA report for the session's current codes; nothing
 // when the error code is 0.
 void report_socket_error(LinkContext& ctx);

@@ -5,13 +5,16 @@
 #include "link/gpib_driver.h"
 #include "link/visa_library.h"
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <netinet/in.h>
 #include <string>
 
 namespace quelix {
 
 using ViSession = uint32_t;
+class LinkTrace;
 
 // Which system library the link needs, derived from the `protocol` setting
 // by the transport table.
@@ -20,6 +23,12 @@ enum LinkKind : uint16_t {
     kLinkVisa = 1,
     kLinkSocket = 2,
     kLinkAdapter = 3,
+};
+
+enum class StrayBytes : uint8_t {
+    none_seen,      // the reply came whole, nothing after it
+    line_begun,     // bytes after the reply ended inside a line
+    maybe_coming,   // the reply line came in pieces: a second line may follow as slowly
 };
 
 struct LinkSession {
@@ -53,6 +62,15 @@ struct LinkSession {
     uint16_t abort_request = 0;
     uint16_t opening_link = 0;
     uint16_t quiet_link_errors = 0;
+    // What came after the last socket reply, for the drain before the next
+    // command (socket_transport.h).
+    StrayBytes stray_bytes = StrayBytes::none_seen;
+    // How long a wait may go without a byte before it ends with "Terminated
+    // on timeout"; zero waits for ever, as the window does. Only the
+    // command-line tool sets it.
+    std::chrono::milliseconds idle_limit{0};
+    // Where the link's events are written; none when null.
+    std::shared_ptr<LinkTrace> trace;
     // The driver libraries, loaded on first use and released with the session.
     GpibDriver gpib_driver;
     VisaLibrary visa_library;

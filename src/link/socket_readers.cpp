@@ -2,6 +2,7 @@
 
 #include "link/block_header.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link/socket_transport.h"
 
 #include <algorithm>
@@ -15,9 +16,15 @@ namespace {
 
 constexpr uint8_t kLineFeed = '\n';
 
-// Where a block's data go once its length L is known: L bytes of storage,
-// or null after the failure was reported.
-using BlockStorage = std::function<uint8_t*(std::size_t length)>;
+// Where a block's data go once its length L is known: storage for at least
+// the first `needed` of the L bytes (all it has, which may be more), or an
+// empty span after the failure was reported. Storage may move when it grows.
+using BlockStorage = std::function<std::span<uint8_t>(std::size_t length, std::size_t needed)>;
+
+// A new block starts this large (or at its whole size when smaller) and
+// doubles as the data arrive: a header announcing much costs little until
+// the data come.
+constexpr std::size_t kFirstBlockPiece = std::size_t{1} << 20;
 
 // Feeds the bytes after a "#" to a freshly reset parser until it answers or
 // the bytes run out; `next` is left after the last byte fed.
@@ -29,6 +36,15 @@ int32_t parse_after_hash(BlockHeaderParser& parser, const uint8_t*& next, const 
 }
 
 bool holds_line_feed(const uint8_t* begin, const uint8_t* end) { return std::find(begin, end, kLineFeed) != end; }
+
+// A reply that ends at the first line feed in [begin, end): true when there
+// is one; what follows it is no part of the reply.
+bool ends_reply(LinkContext& ctx, const uint8_t* begin, const uint8_t* end) {
+    const uint8_t* const line_feed = std::find(begin, end, kLineFeed);
+    if (line_feed == end) return false;
+    note_reply_end(ctx, line_feed + 1, end, false);
+    return true;
+}
 
 // One definite-length block: text before its "#" is passed over, but a line
 // (a line feed before any "#"), 512 bytes without one, the indefinite form,
@@ -42,24 +58,27 @@ uint16_t read_block(LinkContext& ctx, const StreamReceive& receive, const BlockS
     std::array<uint8_t, kHeaderSearchWindow> local{};
     State state = State::kSearch;
     std::size_t searched = 0;
+    std::size_t seen = 0;  // bytes of the local buffer the search received
     std::size_t count = 0;
     std::size_t length = 0;
-    uint8_t* data = nullptr;
+    std::span<uint8_t> room;
     bool ended = false;
     bool failed = false;
 
     auto not_a_block = [&] {
+        trace_not_a_block(ctx, std::span(local.data(), seen));
         report_reply_error(ctx, kErrorNotABlock);
         failed = true;
     };
-    auto start_block = [&](int32_t result) {
+    auto start_block = [&](int32_t result, std::size_t arrived) {
         if (result <= 0) {  // not a header, or a length of 0
             not_a_block();
             return false;
         }
         length = static_cast<std::size_t>(result);
-        data = storage(length);
-        failed = data == nullptr;
+        trace_block_header(ctx, parser.digits, result);
+        room = storage(length, std::min(arrived, length));
+        failed = room.empty();
         return !failed;
     };
     auto report_progress = [&] {
@@ -80,6 +99,7 @@ uint16_t read_block(LinkContext& ctx, const StreamReceive& receive, const BlockS
                 break;
             }
             const uint8_t* const end = at + n;
+            seen = searched + static_cast<std::size_t>(n);
             const uint8_t* next = std::find(static_cast<const uint8_t*>(at), end, '#');
             if (holds_line_feed(at, next)) {
                 not_a_block();
@@ -96,17 +116,17 @@ uint16_t read_block(LinkContext& ctx, const StreamReceive& receive, const BlockS
                 state = State::kHeader;
                 break;
             }
-            if (!start_block(result)) break;
             // The data that came with the header: the only bytes copied.
             const auto k = static_cast<std::size_t>(end - next);
-            std::memcpy(data, next, std::min(k, length));
+            if (!start_block(result, k)) break;
+            std::memcpy(room.data(), next, std::min(k, length));
             if (length > k) {
                 count = k;
                 state = State::kBody;
             } else {
                 count = length;
                 state = State::kTrailer;
-                ended = holds_line_feed(next + length, end);
+                ended = ends_reply(ctx, next + length, end);
             }
             report_progress();
             break;
@@ -125,15 +145,20 @@ uint16_t read_block(LinkContext& ctx, const StreamReceive& receive, const BlockS
             if (n == 0) break;
             const int32_t result = parse_block_header(parser, byte);
             if (result == kBlockHeaderMoreNeeded) break;
-            if (!start_block(result)) break;
+            if (!start_block(result, 0)) break;
             count = 0;
             state = State::kBody;
             report_progress();
             break;
         }
         case State::kBody: {
-            // Straight into the final storage, asking for everything still missing.
-            const int32_t n = receive(data + count, length - count);
+            // Straight into the final storage, asking for all it has room for.
+            room = storage(length, count + 1);
+            if (room.empty()) {
+                failed = true;
+                break;
+            }
+            const int32_t n = receive(room.data() + count, std::min(length, room.size()) - count);
             if (n == kReceiveFailed) {
                 failed = true;
                 break;
@@ -155,7 +180,7 @@ uint16_t read_block(LinkContext& ctx, const StreamReceive& receive, const BlockS
                 break;
             }
             // The data are whole: a reply that ends without its line feed still completes the block.
-            ended = n == kStreamEnded || holds_line_feed(local.data(), local.data() + n);
+            ended = n == kStreamEnded || ends_reply(ctx, local.data(), local.data() + n);
             break;
         }
         }
@@ -171,12 +196,14 @@ StreamReceive socket_stream(LinkContext& ctx, SocketReceiver& receiver) {
 
 }  // namespace
 
-uint16_t read_stream_line(const StreamReceive& receive, std::span<char> buffer, int32_t& line_count) {
+uint16_t read_stream_line(LinkContext& ctx, const StreamReceive& receive, std::span<char> buffer,
+                          int32_t& line_count) {
     line_count = 0;
     std::fill(buffer.begin(), buffer.end(), '\0');
     if (buffer.empty()) return 0;
     auto* const start = reinterpret_cast<uint8_t*>(buffer.data());
     std::size_t count = 0;
+    int pieces = 0;
     uint16_t status = 0;
     while (count < buffer.size()) {
         uint8_t* const at = start + count;
@@ -185,11 +212,13 @@ uint16_t read_stream_line(const StreamReceive& receive, std::span<char> buffer, 
             status = 1;
             break;
         }
-        if (n == kStreamEnded) break;
+        if (n == kStreamEnded) break;  // a line without its line feed keeps what came
+        if (n > 0) ++pieces;
         uint8_t* const end = at + n;
         uint8_t* const line_feed = std::find(at, end, kLineFeed);
         if (line_feed != end) {
             // Whatever followed the line feed is no part of this reply.
+            note_reply_end(ctx, line_feed + 1, end, pieces > 1);
             std::fill(line_feed + 1, end, 0);
             count += static_cast<std::size_t>(line_feed + 1 - at);
             break;
@@ -202,10 +231,23 @@ uint16_t read_stream_line(const StreamReceive& receive, std::span<char> buffer, 
 
 uint16_t read_stream_new_block(LinkContext& ctx, const StreamReceive& receive, std::vector<uint8_t>& block,
                                int32_t& count) {
-    const BlockStorage allocate = [&](std::size_t length) -> uint8_t* {
-        return allocate_new_block(ctx.host, length + kNewBlockSpareRoom, block) ? block.data() : nullptr;
+    std::size_t size = 0;  // of the block as this read has sized it
+    const BlockStorage grow = [&](std::size_t length, std::size_t needed) -> std::span<uint8_t> {
+        const std::size_t whole = length + kNewBlockSpareRoom;
+        if (size == 0 && whole > kMaxNewBlockSize) {
+            // Refused at the header, before any data: no block of that size is ever made.
+            allocate_new_block(ctx.host, whole, block);
+            return {};
+        }
+        if (size == 0 || needed > size) {
+            std::size_t next = std::max({needed, 2 * size, kFirstBlockPiece});
+            if (next >= length) next = whole;
+            if (!allocate_new_block(ctx.host, next, block)) return {};
+            size = next;
+        }
+        return {block.data(), size};
     };
-    if (read_block(ctx, receive, allocate, true, count) != 0) {
+    if (read_block(ctx, receive, grow, true, count) != 0) {
         release_block(block);
         return 1;
     }
@@ -216,17 +258,17 @@ uint16_t read_stream_new_block(LinkContext& ctx, const StreamReceive& receive, s
 uint16_t read_stream_block_into(LinkContext& ctx, const StreamReceive& receive, std::span<uint8_t> buffer,
                                 int32_t& count) {
     // A block must fit the caller's buffer whole: a cut block is no reply.
-    const BlockStorage fit = [&](std::size_t length) -> uint8_t* {
-        if (length <= buffer.size()) return buffer.data();
+    const BlockStorage fit = [&](std::size_t length, std::size_t) -> std::span<uint8_t> {
+        if (length <= buffer.size()) return buffer;
         report_reply_error(ctx, kErrorBlockTooLong);
-        return nullptr;
+        return {};
     };
     return read_block(ctx, receive, fit, false, count);
 }
 
 uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
     SocketReceiver receiver;
-    return read_stream_line(socket_stream(ctx, receiver), buffer, ctx.link.socket_count);
+    return read_stream_line(ctx, socket_stream(ctx, receiver), buffer, ctx.link.socket_count);
 }
 
 uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {

@@ -31,7 +31,7 @@ inline constexpr int32_t kStreamEnded = -2;
 // readers leave in socket_count. A reply that ends inside a line keeps the
 // bytes it brought; one that ends inside a block fails, after its data it
 // completes the block.
-uint16_t read_stream_line(const StreamReceive& receive, std::span<char> buffer, int32_t& count);
+uint16_t read_stream_line(LinkContext& ctx, const StreamReceive& receive, std::span<char> buffer, int32_t& count);
 uint16_t read_stream_new_block(LinkContext& ctx, const StreamReceive& receive, std::vector<uint8_t>& block,
                                int32_t& count);
 uint16_t read_stream_block_into(LinkContext& ctx, const StreamReceive& receive, std::span<uint8_t> buffer,
@@ -43,8 +43,8 @@ uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer);
 
 // A definite-length block into a new block of L + 16 bytes whose first L
 // bytes are the data (the vector's size is L), reusing the vector's storage
-// when large enough. socket_count receives L. On failure the block is
-// released.
+// when large enough. The block grows as the data arrive, up to its whole
+// size. socket_count receives L. On failure the block is released.
 uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block);
 
 // A definite-length block whose L data bytes start the caller's buffer;

@@ -1,12 +1,12 @@
 #include "link/socket_transport.h"
 
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,7 +49,7 @@ uint16_t open_udp_socket(LinkContext& ctx) {
     link.socket_handle = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (link.socket_handle < 0) {
         link.socket_handle = -1;
-        report_failure(ctx.host, kTextCantOpenSocket);
+        report_link_failure(ctx, kTextCantOpenSocket);
         return 1;
     }
     link.peer_address = peer_for(ctx.settings, ctx.settings.udp_port);
@@ -63,7 +63,7 @@ uint16_t open_udp_socket(LinkContext& ctx) {
     local.sin_port = htons(ctx.settings.udp_port);
     if (::bind(link.socket_handle, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         // The socket stays held; the next capture finds it and uses it unbound.
-        report_failure(ctx.host, kTextCantOpenSocket);
+        report_link_failure(ctx, kTextCantOpenSocket);
         return 1;
     }
     return 0;
@@ -83,7 +83,7 @@ uint16_t open_tcp_socket(LinkContext& ctx) {
     link.socket_handle = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (link.socket_handle < 0) {
         link.socket_handle = -1;
-        report_failure(ctx.host, kTextCantOpenSocket);
+        report_link_failure(ctx, kTextCantOpenSocket);
         return 1;
     }
     // A command's text and its line feed go out as two sends; with Nagle's
@@ -98,8 +98,29 @@ uint16_t open_tcp_socket(LinkContext& ctx) {
               sizeof link.peer_address);
     if (greeting_accepted(ctx)) return 0;
     close_socket(ctx);
-    report_failure(ctx.host, kTextCantOpenSocket);
+    report_link_failure(ctx, kTextCantOpenSocket);
     return 1;
+}
+
+// The first non-empty receive of a reader loses its leading zero bytes;
+// false when all of them were zero (the next receive counts as first).
+bool drop_leading_zeros(SocketReceiver& receiver, uint8_t* bytes, std::size_t& size) {
+    if (!receiver.first_receive) return true;
+    const uint8_t* first = std::find_if(bytes, bytes + size, [](uint8_t b) { return b != 0; });
+    const auto zeros = static_cast<std::size_t>(first - bytes);
+    if (zeros == size) return false;
+    std::memmove(bytes, first, size - zeros);
+    size -= zeros;
+    receiver.first_receive = false;
+    return true;
+}
+
+// Hands out bytes of the datagram received last.
+int32_t take_pending(SocketReceiver& receiver, uint8_t* into, std::size_t limit) {
+    const std::size_t n = std::min(limit, receiver.pending_end - receiver.pending_at);
+    std::memcpy(into, receiver.datagram.data() + receiver.pending_at, n);
+    receiver.pending_at += n;
+    return static_cast<int32_t>(n);
 }
 
 }  // namespace
@@ -109,6 +130,7 @@ uint16_t open_socket(LinkContext& ctx) {
     link.opening_link = 1;
     ctx.host.set_wait_cursor();
     uint16_t status = 0;
+    link.stray_bytes = StrayBytes::none_seen;
     if (link.winsock_started == 1 && link.socket_handle == -1) {
         status = is_udp(ctx) ? open_udp_socket(ctx) : open_tcp_socket(ctx);
     }
@@ -131,6 +153,9 @@ uint16_t wait_socket_event(LinkContext& ctx, SocketEvent event) {
     link.link_wait = 1;
     const short wanted = event == SocketEvent::kReadable ? POLLIN : POLLOUT;
     const int wait_ms = static_cast<int>(kSocketEventWait.count());
+    // Every wait starts the clock again: a transfer that keeps moving never
+    // runs out of time.
+    const auto started = std::chrono::steady_clock::now();
     uint16_t code = 0;
     bool ready = false;
     while (!ready && code == 0) {
@@ -152,11 +177,14 @@ uint16_t wait_socket_event(LinkContext& ctx, SocketEvent event) {
                 else ready = true;
             } else if (result < 0 && errno != EINTR) {
                 code = kErrorSocketWaitFailed;
+            } else if (link.idle_limit.count() > 0 && std::chrono::steady_clock::now() - started >= link.idle_limit) {
+                code = kErrorTerminatedOnTimeout;
             }
         }
         ctx.host.pump_one_message();
     }
     link.link_wait = 0;
+    if (code == kErrorTerminatedFromKeyboard || code == kErrorTerminatedOnTimeout) trace_wait_end(ctx, code);
     link.socket_error_code = code;
     report_socket_error(ctx);
     return code == 0 ? 0 : 1;
@@ -193,43 +221,72 @@ uint16_t socket_send(LinkContext& ctx, std::span<const uint8_t> bytes) {
 
 int32_t socket_receive(LinkContext& ctx, SocketReceiver& receiver, uint8_t* into, std::size_t limit) {
     LinkSession& link = ctx.link;
+    const bool udp = is_udp(ctx);
+    if (udp && receiver.pending_at < receiver.pending_end) return take_pending(receiver, into, limit);
     if (wait_socket_event(ctx, SocketEvent::kReadable) != 0) return kReceiveFailed;
-    const ssize_t n = ::recv(link.socket_handle, into, limit, 0);
+    if (udp) receiver.datagram.resize(kMaxDatagram);
+    uint8_t* const target = udp ? receiver.datagram.data() : into;
+    const ssize_t n = ::recv(link.socket_handle, target, udp ? kMaxDatagram : limit, 0);
     if (n < 0) {
         if (try_again(errno)) return 0;
         report_transfer_error(ctx, errno);
         return kReceiveFailed;
     }
     if (n == 0) {
-        if (is_udp(ctx)) return 0;  // an empty datagram
+        if (udp) return 0;  // an empty datagram
         // The analyser closed the connection: nothing more will come.
         link.socket_error_code = kErrorConnectionClosed;
         report_socket_error(ctx);
         return kReceiveFailed;
     }
     auto got = static_cast<std::size_t>(n);
-    if (receiver.first_receive) {
-        const uint8_t* first = std::find_if(into, into + got, [](uint8_t b) { return b != 0; });
-        const std::size_t zeros = static_cast<std::size_t>(first - into);
-        if (zeros == got) return 0;  // all zero: the next receive counts as first
-        std::memmove(into, first, got - zeros);
-        got -= zeros;
-        receiver.first_receive = false;
-    }
-    return static_cast<int32_t>(got);
+    if (!drop_leading_zeros(receiver, target, got)) return 0;
+    if (!udp) return static_cast<int32_t>(got);
+    receiver.pending_at = 0;
+    receiver.pending_end = got;
+    return take_pending(receiver, into, limit);
+}
+
+void note_reply_end(LinkContext& ctx, const uint8_t* after, const uint8_t* end, bool came_in_pieces) {
+    StrayBytes& stray = ctx.link.stray_bytes;
+    if (after != end) stray = end[-1] != '\n' ? StrayBytes::line_begun : StrayBytes::none_seen;
+    else stray = came_in_pieces ? StrayBytes::maybe_coming : StrayBytes::none_seen;
 }
 
 void discard_stray_bytes(LinkContext& ctx) {
-    const int fd = ctx.link.socket_handle;
-    int queued = 0;
-    if (is_udp(ctx) || fd < 0 || ::ioctl(fd, FIONREAD, &queued) != 0) return;
-    // Only what is queued now: an analyser that keeps sending cannot hold
-    // the command back.
+    using Clock = std::chrono::steady_clock;
+    LinkSession& link = ctx.link;
+    const StrayBytes seen = link.stray_bytes;
+    link.stray_bytes = StrayBytes::none_seen;
+    const int fd = link.socket_handle;
+    if (is_udp(ctx) || fd < 0) return;
+    const Clock::time_point start = Clock::now();
+    // Bounded in time: an analyser that keeps sending cannot hold the command back.
+    const Clock::time_point give_up = start + kStrayLineWait;
+    // How long to wait for more once nothing is queued.
+    Clock::time_point wait_until = start;
+    if (seen == StrayBytes::line_begun) wait_until = give_up;
+    if (seen == StrayBytes::maybe_coming) wait_until = start + kStrayLineStart;
     std::array<uint8_t, kReceiveChunk> sink;
-    while (queued > 0) {
-        const ssize_t n = ::recv(fd, sink.data(), std::min(sink.size(), static_cast<std::size_t>(queued)), MSG_DONTWAIT);
-        if (n <= 0) return;
-        queued -= static_cast<int>(n);
+    for (Clock::time_point now = start; now < give_up; now = Clock::now()) {
+        const ssize_t n = ::recv(fd, sink.data(), sink.size(), MSG_DONTWAIT);
+        if (n > 0) {
+            // A line that has begun is taken up to its line feed; after a
+            // whole one nothing more is awaited.
+            wait_until = sink[static_cast<std::size_t>(n) - 1] != '\n' ? give_up : start;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Nothing queued (or the connection ended, which the reader will find).
+        if (n == 0 || !try_again(errno) || now >= wait_until || link.abort_request == 1) return;
+        // A short wait, as any link wait, that the user can end.
+        link.link_wait = 1;
+        pollfd entry{fd, POLLIN, 0};
+        using std::chrono::milliseconds;
+        const milliseconds left = std::chrono::duration_cast<milliseconds>(wait_until - now) + milliseconds(1);
+        ::poll(&entry, 1, static_cast<int>(std::min(left, kStrayLinePoll).count()));
+        ctx.host.pump_one_message();
+        link.link_wait = 0;
     }
 }
 

@@ -41,7 +41,7 @@ void no_library(LinkContext&) {}
 void report_quiet_gpib_open_failure(LinkContext& ctx) {
     const LinkSession& link = ctx.link;
     if (link.gpib_descriptor >= 0 && (link.ibsta & kIbstaErr) != 0) {
-        report_failure(ctx.host, gpib_report_text(link.operation_code, link.iberr));
+        report_link_failure(ctx, gpib_report_text(link.operation_code, link.iberr));
     }
 }
 

@@ -198,7 +198,7 @@ ViStatus BuiltinVisa::start_job(ViSession vi, Job job, ViJobId* id) {
     if (s == nullptr) return VI_ERROR_INV_OBJECT;
     job.id = next_job_++;
     job.send_end = s->send_end;
-    job.started = Clock::now();
+    job.last_progress = Clock::now();
     s->jobs.push_back(job);
     if (id != nullptr) *id = job.id;
     return VI_SUCCESS;
@@ -236,11 +236,15 @@ void BuiltinVisa::run_job(Session& s, Clock::time_point deadline) {
         } else if (job.count > job.done) {
             t = s.instrument->read({job.target + job.done, job.count - job.done}, budget);
         }
-        job.done += std::min(t.count, job.count - job.done);
+        const uint32_t moved = std::min(t.count, job.count - job.done);
+        job.done += moved;
+        // The session's timeout counts from the last byte moved, so a long
+        // transfer that keeps moving never times out.
+        if (moved > 0) job.last_progress = Clock::now();
         if (t.status < 0 && t.status != VI_ERROR_TMO) return complete_job(s, t.status);
         if (job.done == job.count) return complete_job(s, job.write || t.end ? VI_SUCCESS : VI_SUCCESS_MAX_CNT);
         if (t.end) return complete_job(s, VI_SUCCESS);
-        if (s.timeout != VI_TMO_INFINITE && Clock::now() - job.started > std::chrono::milliseconds(s.timeout)) {
+        if (s.timeout != VI_TMO_INFINITE && Clock::now() - job.last_progress > std::chrono::milliseconds(s.timeout)) {
             return complete_job(s, VI_ERROR_TMO);
         }
     } while (Clock::now() < deadline);

@@ -49,7 +49,7 @@ private:
         uint32_t count = 0;
         uint32_t done = 0;
         bool send_end = false;
-        Clock::time_point started;
+        Clock::time_point last_progress;  // the start, then the last byte moved
     };
     struct Event {
         ViSession session = 0;

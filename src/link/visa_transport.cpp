@@ -4,6 +4,7 @@
 #include "link/gpib_visa_block.h"
 #include "link/link_control.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link/visa_resource.h"
 
 #include <algorithm>
@@ -27,6 +28,18 @@ constexpr SessionAttribute kSessionAttributes[] = {
     {VI_ATTR_SEND_END_EN, VI_FALSE},
 };
 
+// The session's timeout: none, unless a time limit asks for one.
+ViAttrState attribute_value(const SessionAttribute& a, const LinkSession& link) {
+    if (a.attribute != VI_ATTR_TMO_VALUE || link.idle_limit.count() == 0) return a.value;
+    return static_cast<ViAttrState>(std::min<long long>(link.idle_limit.count(), VI_TMO_INFINITE - 1));
+}
+
+// A time limit shorter than the open timeout bounds the connection too.
+uint32_t open_timeout(const LinkSession& link) {
+    const long long limit = link.idle_limit.count();
+    return limit > 0 && limit < kVisaOpenTimeoutMs ? static_cast<uint32_t>(limit) : kVisaOpenTimeoutMs;
+}
+
 // An event's return count; some libraries write it as 64 bits.
 uint32_t return_count(VisaApi& api, ViEvent event) {
     uint64_t count = 0;
@@ -43,8 +56,15 @@ ViStatus job_status(VisaApi& api, ViEvent event) {
 
 // Reported like an aborted wait, with what went wrong as its second line.
 void report_transfer_error(LinkContext& ctx, ViStatus status) {
-    ctx.link.visa_error_code = static_cast<uint16_t>(status == VI_ERROR_CONN_LOST ? kErrorConnectionClosed
-                                                                                  : kErrorTransferFailed);
+    int32_t code = kErrorTransferFailed;
+    if (status == VI_ERROR_CONN_LOST) {
+        code = kErrorConnectionClosed;
+    } else if (status == VI_ERROR_TMO) {
+        // Only a time limit gives the session a timeout.
+        code = kErrorTerminatedOnTimeout;
+        trace_wait_end(ctx, code);
+    }
+    ctx.link.visa_error_code = static_cast<uint16_t>(code);
     report_visa_error(ctx);
 }
 
@@ -79,21 +99,22 @@ uint16_t open_visa_session(LinkContext& ctx) {
     if (start_visa(ctx) >= 0) {
         VisaApi& api = visa(ctx);
         const std::string resource = visa_resource_string(ctx.settings);
-        const ViStatus status = api.viOpen(link.visa_rm, resource.c_str(), VI_NO_LOCK, kVisaOpenTimeoutMs,
-                                           &link.visa_session);
+        const ViStatus status =
+            api.viOpen(link.visa_rm, resource.c_str(), VI_NO_LOCK, open_timeout(link), &link.visa_session);
         if (status < 0) {
             // The library's own description is not shown; the fixed text is.
             char description[kVisaStatusDescSize] = {};
             api.viStatusDesc(link.visa_rm, status, description);
-            report_failure(ctx.host, kTextCantOpenVisaConnection);
+            report_link_failure(ctx, kTextCantOpenVisaConnection);
         } else {
             link.visa_session_open = 1;
             const bool all_set = std::all_of(std::begin(kSessionAttributes), std::end(kSessionAttributes),
                                              [&](const SessionAttribute& a) {
-                                                 return api.viSetAttribute(link.visa_session, a.attribute, a.value) >= 0;
+                                                 return api.viSetAttribute(link.visa_session, a.attribute,
+                                                                           attribute_value(a, link)) >= 0;
                                              });
             if (all_set) return 0;
-            report_failure(ctx.host, kTextCantOpenVisaConnection);
+            report_link_failure(ctx, kTextCantOpenVisaConnection);
         }
     }
     close_visa_session(ctx);
@@ -149,6 +170,7 @@ int32_t visa_wait(LinkContext& ctx, uint32_t job) {
     link.link_wait = 0;
     if (aborted) {
         api.viTerminate(link.visa_session, 0, job);
+        trace_wait_end(ctx, kErrorTerminatedFromKeyboard);
         link.visa_error_code = kErrorTerminatedFromKeyboard;
         result = kVisaAborted;
         report_visa_error(ctx);

@@ -13,10 +13,12 @@
 #include "image/dib_depth.h"
 #include "link/command_io.h"
 #include "link/link_control.h"
-#include "display/display_metafile.h"
+#include "link/link_messages.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quelix {
@@ -26,15 +28,6 @@ namespace {
 constexpr int32_t kFailure = -1;
 constexpr uint16_t kFamilyKeeping8Bit = 3;
 constexpr std::size_t kHeaderSwitchReplySize = 256;
-
-// No document afterwards: nothing shown, no capture buffer.
-void release_document(ProgramState& state) {
-    delete_display_metafile(state.display);
-    if (state.document.data() != nullptr) {
-        state.document_type = 0;
-        state.document.release();
-    }
-}
 
 // Family 3 answers "HDX?" with 0 while its tabular headers are off; the
 // data then goes out with them switched on for this one transfer.
@@ -51,15 +44,15 @@ int32_t tabular_command(LinkContext& ctx, const char*& command) {
 }
 
 // The queries before the data and the data transfer itself; the reply
-// lands in `block`. Returns its length or -1.
-int32_t fetch_document(ProgramState& state, LinkContext& ctx, std::vector<uint8_t>& block) {
+// lands in `block`, a page's header text in `header`. Returns its length or -1.
+int32_t fetch_document(ProgramState& state, LinkContext& ctx, std::vector<uint8_t>& block, std::string& header) {
     const Settings& settings = state.settings;
     if (settings.colour_scheme != kSchemeBlackOnWhite &&
         query_display_colours(ctx, state.identity, state.plot) != 0) {
         return kFailure;
     }
     if (settings.capture_type == kCapturePrinterGraphics &&
-        query_pgr_header(ctx, state.identity, state.pgr_header_text) != 0) {
+        query_pgr_header(ctx, state.identity, header) != 0) {
         return kFailure;
     }
     const DataCommand* row = find_data_command(settings.capture_type, settings.colour_scheme, state.identity);
@@ -77,7 +70,7 @@ int32_t fetch_document(ProgramState& state, LinkContext& ctx, std::vector<uint8_
 // A bitmap must parse and be as long as it says; bytes beyond its declared
 // size are dropped. Screens from families other than 3 that use at most 16
 // colours shrink to 4 bits.
-int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& image, int32_t length) {
+int32_t check_bitmap(LinkContext& ctx, uint16_t model_family, std::vector<uint8_t>& image, int32_t length) {
     image.resize(static_cast<std::size_t>(length));
     DibInfo info = parse_dib(image);
     if (info.invalid == 0 && info.file_size <= image.size()) {
@@ -88,7 +81,7 @@ int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& im
         info.invalid = 1;
     }
     if (info.invalid != 0) {
-        report_failure(host, kTextBitmapCorrupt);
+        report_link_failure(ctx, kTextBitmapCorrupt);
         return kFailure;
     }
     if (info.bit_count == 8 && model_family != kFamilyKeeping8Bit) reduce_to_4bit(image, info);
@@ -100,28 +93,26 @@ int32_t check_bitmap(Host& host, uint16_t model_family, std::vector<uint8_t>& im
 int32_t capture(ProgramState& state, DrawLoaded draw) {
     Settings& settings = state.settings;
     LinkContext ctx{state.link, settings, state.host};
-    state.pgr_header_text.clear();
-    state.text_view.clear();
+    const auto started = std::chrono::system_clock::now();
     adjust_colour_scheme(settings);
 
-    // Several plotter traces in one plot: the plot shown waits beside the link.
+    // Several plotter traces in one plot: the new trace joins a copy of the
+    // plot shown, which stays shown until the merged plot replaces it.
     std::optional<std::vector<uint8_t>> set_aside;
     if (settings.capture_type == kCapturePlot && settings.multiple_hpgl_traces != 0 &&
         state.document_type == kCapturePlot && state.document.present()) {
         const std::span<const uint8_t> shown = state.document.bytes();
         set_aside.emplace(shown.begin(), shown.end());
-        state.document.release();
-        delete_display_metafile(state.display);
     }
 
-    if (open_capture_link(ctx) != 0) {
-        release_document(state);
-        return kFailure;
-    }
-    release_document(state);
+    // Whatever fails from here on, the shown document stays: it is replaced
+    // only by a new one that arrived whole.
+    if (open_capture_link(ctx) != 0) return kFailure;
     state.host.set_wait_cursor();
     std::vector<uint8_t> block;
-    int32_t result = identify_analyser(ctx, state.identity) == 0 ? fetch_document(state, ctx, block) : kFailure;
+    std::string header;
+    int32_t result =
+        identify_analyser(ctx, state.identity) == 0 ? fetch_document(state, ctx, block, header) : kFailure;
     state.host.restore_cursor();
     if (result >= 0 && set_aside) {
         std::optional<std::vector<uint8_t>> merged = merge_hpgl_trace(
@@ -131,19 +122,15 @@ int32_t capture(ProgramState& state, DrawLoaded draw) {
         else report_failure(state.host, kTextOutOfMemory);
     }
     if (result >= 0 && (settings.capture_type == kCaptureBitmap || settings.capture_type == kCapturePrinterGraphics)) {
-        result = check_bitmap(state.host, state.identity.model_family, block, result);
+        result = check_bitmap(ctx, state.identity.model_family, block, result);
     }
     close_link(ctx);
-    // Its bytes live on in the merged plot, or the capture failed.
-    set_aside.reset();
+    if (result < 0) return kFailure;
 
-    if (result < 0) {
-        release_document(state);
-        return kFailure;
-    }
     block.resize(static_cast<std::size_t>(result));
-    state.document.assign(std::move(block));
-    if (draw == DrawLoaded::now) display_document(state);
+    state.pgr_header_text = std::move(header);
+    state.capture_origin = CaptureOrigin{identity_text(state.identity), started, settings.capture_type};
+    replace_document(state, std::move(block), draw);
     return result;
 }
 

@@ -18,7 +18,7 @@ inline constexpr const char* kTextNotCapturable = "This document type cannot be 
 
 // Replaces state.document (terminated by a zero byte) and shows it unless
 // `draw` leaves that to the caller; returns its length, or -1 after a
-// failure, which leaves no document at all.
+// failure, which leaves the shown document as it was.
 int32_t capture(ProgramState& state, DrawLoaded draw = DrawLoaded::now);
 
 }  // namespace quelix

@@ -8,13 +8,10 @@ namespace quelix {
 
 struct ProgramState;
 
-enum class DocumentCommand { kLoad, kDownload, kCapture };
-
 // With a document (result above 0) it becomes the shown one of type
-// capture_type. Otherwise a Load, or a capture that failed after the link
-// opened, leaves no document; a capture that failed while opening the link
-// (quiet_link_errors still set) stores the failure length and leaves the
-// document type as it was. Clears the busy flag. Returns document_present.
-uint16_t end_document_command(ProgramState& state, DocumentCommand command, int32_t result);
+// capture_type. Otherwise the command gave nothing new, and the document
+// shown before stays as it was. Clears the busy flag. Returns
+// document_present.
+uint16_t end_document_command(ProgramState& state, int32_t result);
 
 }  // namespace quelix

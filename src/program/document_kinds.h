@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace quelix {
@@ -39,9 +40,10 @@ struct DocumentKind {
     int save_filter;
     DownloadKeeps download;
     Content content;
-    // Load: checks and prepares a file's bytes (never empty); false after
-    // the message of a refused file. nullptr: the bytes are taken as read.
-    bool (*load)(ProgramState& state, std::vector<uint8_t>& bytes);
+    // Load: checks and prepares the bytes (never empty) of file `name`;
+    // false after the message of a refused file. nullptr: the bytes are
+    // taken as read.
+    bool (*load)(ProgramState& state, std::string_view name, std::vector<uint8_t>& bytes);
 };
 
 // The row of `type`, or nullptr for a type no document has (0, no document,

@@ -8,9 +8,11 @@
 #include "core/settings.h"
 #include "core/file_names.h"
 #include "display/display_context.h"
+#include "program/capture_origin.h"
 #include "textview/text_context.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quelix {
@@ -39,6 +41,8 @@ public:
     TextView text_view;
 
     CaptureBuffer document;
+    // Set when the document came from a capture.
+    std::optional<CaptureOrigin> capture_origin;
     uint16_t document_type = 0;
     uint16_t document_present = 0;
     uint16_t busy = 0;

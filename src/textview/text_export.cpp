@@ -55,6 +55,11 @@ int32_t export_text(const TextContext& ctx, const std::filesystem::path* file, u
         return -1;
     }
     const auto length = static_cast<int32_t>(text->size());
+    // An empty text would replace a file with nothing; the clipboard takes it.
+    if (file != nullptr && text->empty()) {
+        report_failure(ctx.host, kTextNothingToExport);
+        return -1;
+    }
     if (file != nullptr) {
         const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text->data()), text->size());
         return write_checked(ctx.host, *file, bytes) == 1 ? length : -1;

@@ -12,10 +12,13 @@ namespace quelix {
 class Host;
 struct TextContext;
 
+inline constexpr const char* kTextNothingToExport = "Nothing to export";
+
 // Exports the text view's completed lines, every line followed by CR LF.
 // With a file the text is written there; without one it goes onto the
 // clipboard. Returns the text length, or -1 when it could not be made or
-// written (the message has been shown).
+// written (the message has been shown). An export that comes out empty goes
+// onto the clipboard as it is, but into no file: "Nothing to export".
 int32_t export_text(const TextContext& ctx, const std::filesystem::path* file, uint16_t format,
                     uint16_t capture_type);
 

@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -138,24 +139,37 @@ TEST_F(Commands, TextCopyDialogExportsAsChosen) {
     ASSERT_EQ(host.clipboard_texts.size(), 1u);
 }
 
-TEST_F(Commands, CopyDialogOpensAtThePopupsClickPoint) {
+// Chosen with the mouse, the dialog opens 2 pixels right of and below the
+// click; chosen with the keyboard, at the entry's middle.
+TEST_F(Commands, CopyDialogOpensAtThePopupsChoicePoint) {
     show_and_activate();
     show_graphics_document();
-    window.toggle_popup(window.mapToGlobal(QPoint(50, 60)));
-    auto* popup = window.findChild<QuickPopup*>();
-    ASSERT_NE(popup, nullptr);
-    QPoint dialog_at;
-    test::answer_next_dialog<CopyDialog>([&](CopyDialog& d) {
-        dialog_at = d.pos();
-        d.reject();
-    });
-    const QPointF local(20, 34 * popup->unit_pixels());  // the "Copy to Clipboard" row
-    const QPoint global = popup->mapToGlobal(local.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(popup, &press);
-    EXPECT_EQ(dialog_at, global + QPoint(2, 2));
-    EXPECT_FALSE(window.take_placement().has_value());
+    for (bool by_mouse : {true, false}) {
+        SCOPED_TRACE(by_mouse);
+        window.toggle_popup(window.mapToGlobal(QPoint(50, 60)));
+        QuickPopup* popup = window.popup();
+        ASSERT_NE(popup, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+        QPoint dialog_at;
+        test::answer_next_dialog<CopyDialog>([&](CopyDialog& d) {
+            dialog_at = d.pos();
+            d.reject();
+        });
+        const QRect entry = popup->actionGeometry(popup->entry(kCmdCopy));
+        QPoint chosen_at = popup->mapToGlobal(entry.center());
+        if (by_mouse) {
+            const QPoint local = entry.topLeft() + QPoint(7, 3);
+            chosen_at = popup->mapToGlobal(local);
+            QCursor::setPos(chosen_at);
+            QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, local);
+        } else {
+            QCursor::setPos(window.mapToGlobal(QPoint(5, 5)));
+            popup->setActiveAction(popup->entry(kCmdCopy));
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+        EXPECT_EQ(dialog_at, chosen_at + QPoint(2, 2));
+        EXPECT_FALSE(window.take_placement().has_value());
+    }
 }
 
 // Merged traces take pens in turn; turning merging off in Setup starts the

@@ -5,16 +5,24 @@
 #include "app/document_view.h"
 #include "app/main_window.h"
 #include "app/quick_popup.h"
+#include "app/window_memory.h"
+#include "program/display_document.h"
 #include "core/headless_host.h"
+#include "image/bmp_fixture.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 #include "dialog_driver.h"
 #include "sim_settings.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QCursor>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QTest>
@@ -70,9 +78,78 @@ TEST(FileCommands, CaptureSavedAsPngThroughTheSaveDialog) {
         static_cast<QDialog&>(d).accept();  // the dialog's own accept reads the name box
     });
     window.run_command(kCmdSave);
-    EXPECT_EQ(typed_after_png, "shot.png");
+    EXPECT_EQ(typed_after_png, "shot.data.png");
     EXPECT_EQ(dialog_at, expected_at);
-    EXPECT_TRUE(starts_with_png_signature(test::read_file(dir / "shot.png")));
+    EXPECT_TRUE(starts_with_png_signature(test::read_file(dir / "shot.data.png")));
+}
+
+// A small bitmap shown as a capture shows it.
+void show_small_bitmap(MainWindow& window) {
+    window.state().document.assign(
+        test::make_bitmap(40, 30, 24, 0, [](int32_t x, int32_t y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; }));
+    window.state().settings.capture_type = kCaptureBitmap;
+    display_document(window.state());
+    window.state().document_type = kCaptureBitmap;
+    window.enable_document_commands();
+}
+
+// The type chosen before a name is typed: the name box stays empty, the
+// name typed then gets the type's extension, and no hidden ".pngshot1"
+// appears.
+TEST(FileCommands, FileTypeChosenFirstThenANameTyped) {
+    test::TempDir dir;
+    MainWindow window(dir / "q.HIS", "");
+    show_small_bitmap(window);
+    QString box_after_type;
+    test::answer_next_dialog<QFileDialog>([&](QFileDialog& d) {
+        d.setDirectory(QString::fromStdString(dir.path().string()));
+        auto* name_box = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_TRUE(name_box && types);
+        name_box->clear();
+        QTest::keyClick(types, Qt::Key_Down);  // from BMP to PNG
+        box_after_type = name_box->text();
+        QTest::keyClicks(name_box, QStringLiteral("shot1"));
+        QTest::keyClick(name_box, Qt::Key_Return);
+    });
+    window.run_command(kCmdSave);
+    EXPECT_EQ(box_after_type, "");
+    EXPECT_TRUE(starts_with_png_signature(test::read_file(dir / "shot1.png")));
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) written.push_back(entry.path().filename());
+    EXPECT_EQ(written, std::vector<std::string>{"shot1.png"});
+    EXPECT_EQ(window.status_line()->text(), "Saved shot1.png");
+}
+
+// Saving over an existing file asks first; No keeps it and the dialog
+// open, Yes replaces it. The question names the file the type completes.
+TEST(FileCommands, SaveAsksBeforeReplacingAFile) {
+    test::TempDir dir;
+    write_text(dir / "shot.png", "precious");
+    MainWindow window(dir / "q.HIS", "");
+    show_small_bitmap(window);
+    for (bool replace : {false, true}) {
+        SCOPED_TRACE(replace);
+        QString question;
+        bool still_open = false;
+        test::answer_next_dialog<QFileDialog>([&](QFileDialog& d) {
+            d.setDirectory(QString::fromStdString(dir.path().string()));
+            d.selectNameFilter(d.nameFilters().at(1));  // PNG
+            emit d.filterSelected(d.nameFilters().at(1));
+            d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("shot"));
+            test::answer_next_dialog<QMessageBox>([&](QMessageBox& box) {
+                question = box.text();
+                box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            static_cast<QDialog&>(d).accept();  // the dialog's own accept reads the name box
+            still_open = d.isVisible();
+            if (still_open) d.reject();
+        });
+        window.run_command(kCmdSave);
+        EXPECT_TRUE(question.startsWith(QStringLiteral("shot.png already exists"))) << question.toStdString();
+        EXPECT_EQ(still_open, !replace);
+        EXPECT_EQ(starts_with_png_signature(test::read_file(dir / "shot.png")), replace);
+    }
 }
 
 // A popup choice leaves its placement to the next dialog that honours it:
@@ -83,8 +160,9 @@ TEST(FileCommands, LoadDialogFromThePopupOpensAtTheClickPoint) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.toggle_popup(window.mapToGlobal(QPoint(40, 50)));
-    auto* popup = window.findChild<QuickPopup*>();
+    QuickPopup* popup = window.popup();
     ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
     QPoint dialog_at;
     bool seen = false;
     test::answer_next_dialog<QFileDialog>(
@@ -94,11 +172,10 @@ TEST(FileCommands, LoadDialogFromThePopupOpensAtTheClickPoint) {
             d.reject();
         },
         &seen);
-    const QPointF local(20, 10 * popup->unit_pixels());  // the "Load" row
-    const QPoint global = popup->mapToGlobal(local.toPoint());
-    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(popup, &press);
+    const QPoint local = popup->actionGeometry(popup->entry(kCmdLoad)).topLeft() + QPoint(9, 2);
+    const QPoint global = popup->mapToGlobal(local);
+    QCursor::setPos(global);
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, local);
     ASSERT_TRUE(seen);
     EXPECT_EQ(dialog_at, global + QPoint(2, 2));
     EXPECT_FALSE(window.take_placement().has_value());
@@ -111,6 +188,7 @@ struct HeadlessWindow : ::testing::Test {
     void keep_text_document(MainWindow& window) {
         window.state().document.assign({'a', 'b', '\r', '\n'});
         window.state().settings.capture_type = kCaptureServiceLog;
+        display_document(window.state());
         window.state().document_type = kCaptureServiceLog;
         window.enable_document_commands();
     }
@@ -144,28 +222,86 @@ TEST_F(HeadlessWindow, CancelledDownloadKeepsTheShownDocument) {
     EXPECT_EQ(window.state().busy, 0);
 }
 
-// The Load dialog discards the shown document before it asks.
-TEST_F(HeadlessWindow, CancelledLoadLeavesNoDocumentAndGreysTheCommands) {
+// Neither a cancelled Load dialog nor a file that does not load costs the
+// document shown.
+TEST_F(HeadlessWindow, CancelledOrFailedLoadKeepsTheShownDocument) {
+    write_text(dir / "broken.png", "not a png");
     MainWindow window(dir / "q.HIS", "", &host);
     keep_text_document(window);
-    window.run_command(kCmdLoad);
-    EXPECT_EQ(host.file_dialogs.size(), 1u);
-    EXPECT_FALSE(window.state().document.present());
-    EXPECT_EQ(window.state().document_type, 0);
-    expect_document_commands(window, false);
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(window.state().busy, 0);
+    host.file_answers.push_back(std::nullopt);
+    host.file_answers.push_back(FileDialogAnswer{(dir / "broken.png").string(), 2});
+    for (const char* message : {"", "Corrupt PNG File"}) {
+        SCOPED_TRACE(message);
+        host.messages.clear();
+        window.run_command(kCmdLoad);
+        EXPECT_EQ(host.messages.empty(), *message == 0);
+        EXPECT_EQ(window.state().document.length(), 4);
+        EXPECT_EQ(window.state().document_type, kCaptureServiceLog);
+        EXPECT_EQ(window.state().text_view.line_count(), 1);
+        expect_document_commands(window, true);
+        EXPECT_EQ(window.state().busy, 0);
+    }
+    EXPECT_EQ(host.file_dialogs.size(), 2u);
 }
 
-TEST_F(HeadlessWindow, LoadShowsTheChosenFile) {
+TEST_F(HeadlessWindow, LoadShowsTheChosenFileAndNamesIt) {
     write_text(dir / "log.txt", "Service log line one\r\nline two\r\n");
     MainWindow window(dir / "q.HIS", "", &host);
+    EXPECT_EQ(window.status_line()->text(), QString::fromUtf8("Not connected \u2014 Interface: GPIB0 address 06"));
     host.file_answers.push_back(FileDialogAnswer{(dir / "log.txt").string(), 11});
     window.run_command(kCmdLoad);
     EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     EXPECT_EQ(window.state().document_type, kCaptureServiceLog);
     EXPECT_GT(window.state().text_view.line_count(), 0);
     expect_document_commands(window, true);
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("log.txt \u2014 Quelix"));
+    EXPECT_EQ(window.status_line()->text(), "Loaded log.txt");
+    EXPECT_FALSE(window.unsaved());
+
+    host.file_answers.push_back(FileDialogAnswer{(dir / "shot3.txt").string(), 2});
+    window.run_command(kCmdSave);
+    EXPECT_TRUE(std::filesystem::exists(dir / "shot3.txt"));
+    EXPECT_EQ(window.windowTitle(), QString::fromUtf8("shot3.txt \u2014 Quelix"));
+    EXPECT_EQ(window.status_line()->text(), "Saved shot3.txt");
+}
+
+// Files loaded and saved are offered again, newest first, across runs; a
+// file gone since goes from the list once Load has said so.
+TEST_F(HeadlessWindow, RecentFilesAreRememberedAndLoadAgain) {
+    std::filesystem::remove(window_memory_file().toStdString());
+    write_text(dir / "first.log", "first\r\n");
+    write_text(dir / "second.log", "second\r\n");
+    {
+        MainWindow window(dir / "q.HIS", "", &host);
+        EXPECT_FALSE(window.recent_files_menu()->isEnabled());
+        for (const char* name : {"first.log", "second.log"}) {
+            host.file_answers.push_back(FileDialogAnswer{(dir / name).string(), 10});
+            window.run_command(kCmdLoad);
+        }
+        host.file_answers.push_back(FileDialogAnswer{(dir / "saved.log").string(), 1});
+        window.run_command(kCmdSave);
+    }
+    MainWindow window(dir / "q.HIS", "", &host);
+    QMenu* recent = window.recent_files_menu();
+    emit recent->aboutToShow();
+    QStringList entries;
+    for (QAction* a : recent->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"&1 saved.log", "&2 second.log", "&3 first.log"}));
+    EXPECT_EQ(recent->actions().at(2)->toolTip().toStdString(), (dir / "first.log").string());
+
+    recent->actions().at(2)->trigger();
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    EXPECT_EQ(window.status_line()->text(), "Loaded first.log");
+    const std::span<const uint8_t> shown = window.state().document.bytes();
+    EXPECT_EQ(std::string(shown.begin(), shown.end()), "first\r\n");
+
+    std::filesystem::remove(dir / "second.log");
+    emit recent->aboutToShow();
+    recent->actions().at(2)->trigger();  // second.log, now third
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find("Not Found"), std::string::npos);
+    EXPECT_EQ(WindowMemory().recent_files().size(), 2);
+    EXPECT_EQ(window.status_line()->text(), "Loaded first.log");
 }
 
 // With multiple traces on, a plot file loaded over a plot shown joins it as

@@ -19,6 +19,19 @@ TEST(Help, HtmlGuideFirstThenTextThenInstallDataDir) {
     EXPECT_EQ(find_help_file(dir / "bin").filename(), "QUELIX.html");
 }
 
+// What the user is told: nothing when a viewer takes the guide, else why
+// there is no help.
+TEST(Help, SaysWhyNoGuideIsShown) {
+    test::TempDir dir;
+    const auto never = [](const QUrl&) { return false; };
+    const auto opens = [](const QUrl&) { return true; };
+    EXPECT_EQ(open_help(dir.path(), opens), "No user guide (QUELIX.html or QUELIX.TXT) was found beside the program");
+    test::write_file(dir / "QUELIX.html", {'x'});
+    EXPECT_EQ(open_help(dir.path(), opens), std::nullopt);
+    EXPECT_EQ(open_help(dir.path(), never),
+              "No viewer could be started for the user guide " + (dir / "QUELIX.html").string());
+}
+
 TEST(Help, BuildTreeHasGuideBesideProgram) {
     const std::filesystem::path program_dir = std::filesystem::path(QUELIX_GUI_PATH).parent_path();
     EXPECT_EQ(find_help_file(program_dir), program_dir / "QUELIX.html");

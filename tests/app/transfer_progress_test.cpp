@@ -29,7 +29,7 @@ struct TransferProgressTest : ::testing::Test {
     bool waiting = false;
     TransferProgress progress{*window.statusBar(), [this] { return waiting; }, [this] { return now; }};
 
-    bool shown() const { return !window.statusBar()->isHidden(); }
+    bool shown() const { return !progress.label()->isHidden() && !progress.bar()->isHidden(); }
     std::string text() const { return progress.label()->text().toStdString(); }
 };
 
@@ -128,6 +128,7 @@ TEST(TransferProgressWindow, ShowsWhileTheAnalyserIsSlowAndEscapeStillAborts) {
         TransferProgress& progress = *window.transfer_progress();
         std::string seen;
         int seen_maximum = -1;
+        bool status_line_gave_way = false;
         std::string message;
         bool aborted = false;
         QElapsedTimer since;
@@ -139,10 +140,11 @@ TEST(TransferProgressWindow, ShowsWhileTheAnalyserIsSlowAndEscapeStillAborts) {
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (aborted) return;
             const std::string text = progress.label()->text().toStdString();
-            const bool showing = !window.statusBar()->isHidden() && text.starts_with(c.shown_prefix);
+            const bool showing = !progress.label()->isHidden() && text.starts_with(c.shown_prefix);
             if (!showing && since.elapsed() < 10000) return;
             if (showing) {
                 seen = text;
+                status_line_gave_way = window.status_line()->isHidden();
                 seen_maximum = progress.bar()->maximum();
             }
             aborted = true;
@@ -157,8 +159,12 @@ TEST(TransferProgressWindow, ShowsWhileTheAnalyserIsSlowAndEscapeStillAborts) {
         watch.stop();
         EXPECT_FALSE(seen.empty());
         EXPECT_EQ(seen_maximum == 0, c.busy_indicator) << seen;
+        EXPECT_TRUE(status_line_gave_way);
         EXPECT_NE(message.find("Terminated from keyboard"), std::string::npos) << message;
-        EXPECT_TRUE(window.statusBar()->isHidden());
+        // The status line is back, in place of the progress.
+        EXPECT_TRUE(progress.label()->isHidden());
+        EXPECT_FALSE(window.status_line()->isHidden());
+        EXPECT_TRUE(window.status_line()->text().startsWith("Capture failed"));
     }
 }
 

@@ -139,23 +139,22 @@ TEST_F(CaptureDriver, ColourSchemeAdjustmentsPersist) {
     }
 }
 
-TEST_F(CaptureDriver, ALinkThatDoesNotOpenLeavesNoDocument) {
+TEST_F(CaptureDriver, ALinkThatDoesNotOpenKeepsTheShownDocument) {
     state.document.assign({'o', 'l', 'd'});
-    state.document_type = kCaptureTabular;
+    state.document_type = kCapturePrinterGraphics;
     state.pgr_header_text = "old header";
     state.settings.tcp_port = 1;              // nothing listens on port 1
     set_capture(kCaptureBitmap, kSchemeColourOnWhite);
     EXPECT_EQ(capture(state), -1);
-    EXPECT_FALSE(state.document.present());
-    EXPECT_EQ(state.document.data(), nullptr);
-    EXPECT_EQ(state.document_type, 0);
-    EXPECT_TRUE(state.pgr_header_text.empty());
+    EXPECT_EQ(as_text({state.document.bytes().begin(), state.document.bytes().end()}), "old");
+    EXPECT_EQ(state.document_type, kCapturePrinterGraphics);
+    EXPECT_EQ(state.pgr_header_text, "old header");
     EXPECT_EQ(state.link.quiet_link_errors, 1);
     EXPECT_EQ(host.messages.size(), 1u);
     EXPECT_FALSE(host.wait_cursor_shown());
 }
 
-TEST_F(CaptureDriver, AFailedTransferReleasesTheOldDocumentAndClosesTheLink) {
+TEST_F(CaptureDriver, AFailedTransferKeepsTheShownDocumentAndClosesTheLink) {
     state.document.assign({'o', 'l', 'd'});
     state.document_type = kCapturePlot;
     state.text_view.append_text("old text", 0);
@@ -165,9 +164,9 @@ TEST_F(CaptureDriver, AFailedTransferReleasesTheOldDocumentAndClosesTheLink) {
     set_capture(kCapturePlot, kSchemeColourOnWhite);
     EXPECT_EQ(capture(state), -1);
     EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "OHGL"}));
-    EXPECT_FALSE(state.document.present());
-    EXPECT_EQ(state.document_type, 0);
-    EXPECT_EQ(state.text_view.line_count(), 0);
+    EXPECT_EQ(state.document.length(), 3);
+    EXPECT_EQ(state.document_type, kCapturePlot);
+    EXPECT_EQ(state.text_view.line_count(), 1);
     EXPECT_EQ(state.link.socket_handle, -1);
     EXPECT_EQ(state.link.quiet_link_errors, 0);
     EXPECT_FALSE(host.wait_cursor_shown());

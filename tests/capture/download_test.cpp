@@ -5,9 +5,20 @@
 #include "capture_fixture.h"
 #include "core/file_dialog.h"
 #include "files/save_codes.h"
+#include "image/png_codec.h"
 
 namespace quelix::test {
 namespace {
+
+// A file's bytes, a PNG's as its pixels: two captures' PNGs say when each
+// was taken.
+std::vector<uint8_t> file_content(const std::filesystem::path& file) {
+    std::vector<uint8_t> bytes = read_file(file);
+    if (file.extension() == ".png") {
+        EXPECT_EQ(png_to_bmp(bytes), 0) << file;
+    }
+    return bytes;
+}
 
 struct TypeRule {
     const char* name;
@@ -114,10 +125,10 @@ TEST_F(Download, DrawsTheDocumentOnlyWhenTheFileIsMadeFromIt) {
         SCOPED_TRACE(c.file);
         state.settings.capture_type = c.before;
         ASSERT_GT(download_document_to(state, dir / c.file), 0);
-        const std::vector<uint8_t> drawn_first = read_file(dir / c.file);
+        const std::vector<uint8_t> drawn_first = file_content(dir / c.file);
         state.settings.capture_type = c.before;
         ASSERT_GT(download_document_to(state, dir / c.file, nullptr, DrawLoaded::by_caller), 0);
-        EXPECT_EQ(read_file(dir / c.file), drawn_first);
+        EXPECT_EQ(file_content(dir / c.file), drawn_first);
         EXPECT_EQ(!state.display.metafile.empty() || state.text_view.line_count() > 0, c.drawn);
     }
     EXPECT_TRUE(host.messages.empty());
@@ -131,6 +142,19 @@ TEST_F(Download, CancelledDialogKeepsTheDocumentAndCapturesNothing) {
     EXPECT_TRUE(host.file_dialogs[0].title.ends_with(" - Capture, Save and Display"));
     EXPECT_EQ(host.file_dialogs[0].filters.size(), 14u);  // the twelve types, then SVG and PDF
     EXPECT_TRUE(sim.new_lines().empty());
+}
+
+// The file's name comes back only when it was written.
+TEST_F(Download, TellsWhichFileWasWritten) {
+    state.settings.capture_type = kCaptureBitmap;
+    const std::filesystem::path written = dir / "shot.bmp", unwritable = dir / "no" / "such.bmp";
+    for (const std::filesystem::path& path : {written, unwritable}) {
+        SCOPED_TRACE(path.string());
+        host.file_answers.push_back(FileDialogAnswer{path.string(), 1});
+        std::string written_to;
+        EXPECT_GT(download_document(state, nullptr, &written_to), 0);
+        EXPECT_EQ(written_to, path == written ? path.string() : "");
+    }
 }
 
 TEST_F(Download, FailedWriteKeepsTheCapturedDocument) {

@@ -77,6 +77,9 @@ TEST_F(HostileReplies, FailTheCaptureWithTheirReasonAndLeaveNoDocument) {
          kTextS2pFrequenciesCorrupt},
         {"an infinite frequency", kCaptureS2p,
          s2p_script(kStatus, {good, good, good, good, doubles_block({1e9, inf, 3e9})}), kTextS2pFrequenciesCorrupt},
+        {"hello to every query", kCaptureS2p, {read_line(), send_bytes("hello\n"), read_line(), send_bytes("hello\n")},
+         kTextBadPointCount},
+        {"a status without a point count", kCaptureS2p, s2p_script("11;0;21;0;12;0;22;0;50\n", {}), kTextBadPointCount},
         {"an infinite delay", kCaptureS2p, s2p_script("11;inf;21;0;12;0;22;0;50;3;1;2\n", {}), kTextS2pStatusCorrupt},
         {"the connection reset after the identity query", kCaptureS2p, {read_line(), reset_connection()},
          report(kErrorConnectionReset)},
@@ -105,8 +108,8 @@ TEST_F(HostileReplies, FailTheCaptureWithTheirReasonAndLeaveNoDocument) {
         set_capture(c.capture_type, kSchemeBlackOnWhite);
         EXPECT_EQ(capture(state), -1);
         EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
-        EXPECT_FALSE(state.document.present());
-        EXPECT_EQ(state.document_type, 0);
+        EXPECT_EQ(state.document.length(), 3);  // the shown document stays
+        EXPECT_EQ(state.document_type, kCaptureTabular);
         EXPECT_EQ(state.link.socket_handle, -1);
     }
 }

@@ -129,6 +129,10 @@ TEST_F(Identification, AnUnknownAnalyserIsAskedAgainAtEveryCapture) {
     EXPECT_EQ(sim.log(), (std::vector<std::string>{"OID", "OSL", "OID", "OSL"}));
     EXPECT_EQ(state.identity.model_family, 0);
     EXPECT_EQ(state.identity.firmware_version, 0.0f);
+    // Its reply still says what it is, for file names and metadata.
+    ASSERT_TRUE(state.capture_origin);
+    EXPECT_EQ(state.capture_origin->analyser.model, "VN300A");
+    EXPECT_EQ(state.capture_origin->analyser.firmware, "V1.40");
 }
 
 TEST_F(Identification, FamilyThreeIsNamedByItsExtendedIdentity) {
@@ -140,6 +144,10 @@ TEST_F(Identification, FamilyThreeIsNamedByItsExtendedIdentity) {
     EXPECT_EQ(sim.log(), (std::vector<std::string>{"OID", "OEID", "OHGL"}));
     EXPECT_STREQ(state.identity.model_name.data(), "KX8406B");
     EXPECT_NEAR(state.identity.firmware_version, 3.14f, 1e-6f);
+    ASSERT_TRUE(state.capture_origin);
+    EXPECT_EQ(state.capture_origin->analyser.model, "KX8406B");
+    EXPECT_EQ(state.capture_origin->analyser.firmware, "V3.1.4");
+    EXPECT_EQ(state.capture_origin->capture_type, kCapturePlot);
 }
 
 }  // namespace

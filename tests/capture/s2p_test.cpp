@@ -297,13 +297,18 @@ TEST_F(S2pCapture, TenThousandAndOnePointsAreWrittenCompletely) {
     expect_traces(text, device, true, 0.0, 0.0);
 }
 
+// No analyser sweeps no points: a count of 0, or none at all, is as bad as
+// one it cannot send.
 TEST_F(S2pCapture, APointCountOutsideWhatTheAnalyserCanSendIsBad) {
-    for (const char* count : {"-5", "32768", "NaN", "2147483648"}) {
-        SCOPED_TRACE(count);
+    for (const char* status : {"11;0;21;0;12;0;22;0;50;-5;1;2", "11;0;21;0;12;0;22;0;50;32768;1;2",
+                               "11;0;21;0;12;0;22;0;50;NaN;1;2", "11;0;21;0;12;0;22;0;50;2147483648;1;2",
+                               "11;0;21;0;12;0;22;0;50;0;1;2", "11;0;21;0;12;0;22;0;50;;1;2",
+                               "11;0;21;0;12;0;22;0;50", "hello"}) {
+        SCOPED_TRACE(status);
         host.messages.clear();
         state.identity = {};
         ScriptedAnalyser server({read_line(), send_bytes("5862A,1,V1.50\n"), read_line(),
-                                 send_bytes("11;0;21;0;12;0;22;0;50;" + std::string(count) + ";1;2\n"), read_line()});
+                                 send_bytes(std::string(status) + "\n"), read_line()});
         state.settings.tcp_port = server.port();
         set_capture(kCaptureS2p, kSchemeBlackOnWhite);
         EXPECT_EQ(capture(state), -1);
@@ -313,20 +318,6 @@ TEST_F(S2pCapture, APointCountOutsideWhatTheAnalyserCanSendIsBad) {
         EXPECT_FALSE(state.document.present());
         EXPECT_FALSE(host.wait_cursor_shown());
     }
-}
-
-TEST_F(S2pCapture, NoPointsGiveTheHeaderLinesOnly) {
-    ScriptedAnalyser server({read_line(), send_bytes("5862A,1,V1.50\n"), read_line(),
-                             send_bytes("11;0;21;0;12;0;22;0;50;0;1;2\n"), read_line()});
-    state.settings.tcp_port = server.port();
-    set_capture(kCaptureS2p, kSchemeBlackOnWhite);
-    ASSERT_GT(capture(state), 0) << testing::PrintToString(host.messages);
-    EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", std::string(kS2pStatusQuery),
-                                                        "FMB; LSB; HLD; D14; TRS; WFS"}));
-    const std::string text = document_text();
-    EXPECT_TRUE(text.ends_with(kColumnHeads + "\r\n")) << text;
-    EXPECT_TRUE(data_lines(text).empty());
-    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(S2pCapture, AnEmptyStatusReplyFailsWithAMessage) {

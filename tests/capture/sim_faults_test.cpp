@@ -66,8 +66,11 @@ TEST_F(SimFaults, FaultsTheLinkReadsThroughGiveTheSameDocuments) {
         ASSERT_GT(capture_type(static_cast<uint16_t>(plain.tcp_port()), type), 0) << type.name;
         expected.push_back(captured(state));
     }
+    // With byte-by-byte the second line is still arriving when the next
+    // command is due.
     for (const char* fault : {"two-lines", "crlf", "leading-zeros", "byte-by-byte", "split-header",
-                              "text-before-block", "two-lines,crlf,leading-zeros,split-header,text-before-block"}) {
+                              "text-before-block", "two-lines,byte-by-byte",
+                              "two-lines,crlf,leading-zeros,split-header,text-before-block"}) {
         SimProcess sim(sim_arguments(fault));
         ASSERT_TRUE(sim.ok()) << sim.error();
         state.identity = {};
@@ -79,6 +82,58 @@ TEST_F(SimFaults, FaultsTheLinkReadsThroughGiveTheSameDocuments) {
             EXPECT_TRUE(host.messages.empty());
         }
     }
+}
+
+// Over UDP every datagram is taken whole, however long, so a block whose
+// header is split over two sends reads as over TCP.
+TEST_F(SimFaults, UdpGivesTheDocumentsTcpGives) {
+    SimProcess tcp(sim_arguments(""));
+    ASSERT_TRUE(tcp.ok()) << tcp.error();
+    std::vector<std::string> expected;
+    for (const TypeCase& type : kTypes) {
+        ASSERT_GT(capture_type(static_cast<uint16_t>(tcp.tcp_port()), type), 0) << type.name;
+        expected.push_back(captured(state));
+    }
+    state.settings.protocol = kProtocolUdp;
+    set_field_text(state.settings.ip_address, "127.0.0.2");
+    for (const char* fault : {"", "split-header"}) {
+        std::vector<std::string> args = sim_arguments(fault);
+        args.insert(args.end(), {"--host", "127.0.0.2", "--udp-port", "0"});
+        SimProcess sim(args);
+        ASSERT_TRUE(sim.ok()) << sim.error();
+        state.settings.udp_port = static_cast<uint16_t>(sim.udp_port());
+        state.identity = {};
+        for (std::size_t i = 0; i < std::size(kTypes); ++i) {
+            SCOPED_TRACE(std::string(fault) + ", " + kTypes[i].name);
+            ASSERT_GT(capture_type(0, kTypes[i]), 0) << testing::PrintToString(host.messages);
+            EXPECT_TRUE(captured(state) == expected[i]);
+            EXPECT_TRUE(host.messages.empty());
+        }
+    }
+}
+
+// Escape ends a UDP capture that waits for a reply within 200 ms, as over TCP.
+TEST_F(SimFaults, EscapeEndsAUdpCaptureAtOnce) {
+    std::vector<std::string> args = sim_arguments("stall");
+    args.insert(args.end(), {"--host", "127.0.0.2", "--udp-port", "0"});
+    SimProcess sim(args);
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    state.settings.protocol = kProtocolUdp;
+    set_field_text(state.settings.ip_address, "127.0.0.2");
+    state.settings.udp_port = static_cast<uint16_t>(sim.udp_port());
+    set_capture(kCaptureBitmap, kSchemeBlackOnWhite);
+    std::chrono::steady_clock::time_point aborted_at{};
+    on_pump([&] {
+        if (state.link.abort_request == 0 && state.link.operation_code == kOpInputingString && host.pumps > 4) {
+            state.link.abort_request = 1;
+            aborted_at = std::chrono::steady_clock::now();
+        }
+    });
+    EXPECT_EQ(capture(state), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted_at, std::chrono::milliseconds(200));
+    EXPECT_EQ(host.messages,
+              std::vector<std::string>{socket_report_text(kOpInputingString, kErrorTerminatedFromKeyboard)});
+    EXPECT_FALSE(state.document.present());
 }
 
 TEST_F(SimFaults, OtherFaultsFailEveryTypeWithTheirReason) {
@@ -106,7 +161,7 @@ TEST_F(SimFaults, OtherFaultsFailEveryTypeWithTheirReason) {
             host.messages.clear();
             EXPECT_EQ(capture_type(static_cast<uint16_t>(sim.tcp_port()), type, c.give_up), -1);
             EXPECT_EQ(host.messages, c.messages);
-            EXPECT_FALSE(state.document.present());
+            EXPECT_EQ(state.document.length(), 3);  // the shown document stays
             EXPECT_EQ(state.link.socket_handle, -1);
         }
     }

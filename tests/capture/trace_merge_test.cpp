@@ -135,7 +135,7 @@ TEST_F(MergeCapture, NoMergeWithoutTheSettingOrWithAnotherDocumentShown) {
     EXPECT_EQ(state.trace_pen_counter, 0);
 }
 
-TEST_F(MergeCapture, AFailedCaptureLosesThePlotPutAside) {
+TEST_F(MergeCapture, AFailedCaptureKeepsThePlotShown) {
     state.settings.multiple_hpgl_traces = 1;
     state.document.assign(bytes(kOld));
     state.document_type = kCapturePlot;
@@ -144,8 +144,9 @@ TEST_F(MergeCapture, AFailedCaptureLosesThePlotPutAside) {
     set_capture(kCapturePlot, kSchemeBlackOnWhite);
     EXPECT_EQ(capture(state), -1);
     EXPECT_EQ(server.lines(), (std::vector<std::string>{"OID", "OHGL"}));
-    EXPECT_FALSE(state.document.present());
-    EXPECT_FALSE(has_display_metafile(state.display));
+    const std::span<const uint8_t> shown = state.document.bytes();
+    EXPECT_EQ(std::vector<uint8_t>(shown.begin(), shown.end()), bytes(kOld));
+    EXPECT_EQ(state.document_type, kCapturePlot);
     EXPECT_EQ(state.trace_pen_counter, 0);
 }
 

@@ -4,11 +4,13 @@
 #include "cli_runner.h"
 
 #include "core/settings.h"
+#include "link/loopback_server.h"
 
 #include <QImage>
 #include <QProcess>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <pty.h>
@@ -302,6 +304,72 @@ TEST(CliCapture, CtrlCAbortsAtTheFirstCommandOrAStalledReply) {
                   "(2) The TCP/IP address is set correctly\n");
         EXPECT_FALSE(std::filesystem::exists(runner.dir / "shot.bmp"));
     }
+}
+
+// Whether process `pid` holds a socket open.
+bool holds_socket(qint64 pid) {
+    std::error_code error;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        if (std::filesystem::read_symlink(fd.path(), error).string().starts_with("socket:")) return true;
+    }
+    return false;
+}
+
+// Ctrl+C once the capture is in and its file is being encoded: the run
+// ends with "Terminated from keyboard" and writes no file, not even a
+// temporary one.
+TEST(CliCapture, CtrlCWhileTheFileIsEncodedWritesNoFile) {
+    CliRunner runner;
+    const std::string log = runner.path("sim.log");
+    SimProcess sim({"--screen", "2048x2048", "--log", log});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    QStringList qargs;
+    for (const std::string& a : runner.capture_arguments(sim, "shot.png", {"--scheme", "true"}))
+        qargs << QString::fromStdString(a);
+    QProcess cli;
+    cli.start(QUELIX_CLI_PATH, qargs);
+    ASSERT_TRUE(cli.waitForStarted());
+    ASSERT_TRUE(wait_for_command(log, 2));
+    // The link closes once the bitmap is in; encoding it takes a while.
+    bool linked = false;
+    for (int i = 0; i < 30000 && !(linked && !holds_socket(cli.processId())); ++i) {
+        linked = linked || holds_socket(cli.processId());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(linked);
+    ::kill(static_cast<pid_t>(cli.processId()), SIGINT);
+    ASSERT_TRUE(cli.waitForFinished(20000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 1);
+    EXPECT_EQ(cli.readAllStandardError().toStdString(), "Terminated from keyboard\n");
+    for (const auto& entry : std::filesystem::directory_iterator(runner.dir.path()))
+        EXPECT_TRUE(entry.path().filename() == "sim.log" || entry.path().filename() == "q.HIS") << entry.path();
+}
+
+// A reply that is no plot fails the run, and the file the user named keeps
+// what it held.
+TEST(CliCapture, AReplyThatIsNoPlotKeepsTheOldFile) {
+    CliRunner runner;
+    LoopbackServer analyser({send_bytes(kTestGreeting), read_line(), send_bytes("5862A,1,V1.50\n"), read_line(),
+                             send_bytes("#262BM" + std::string(60, '\0') + "\n")},
+                            std::nullopt);
+    write_file(runner.dir / "plot.hgl", {'o', 'l', 'd'});
+    const ProcessResult r = runner.cli({"capture", "-o", runner.path("plot.hgl"), "--protocol", "tcp", "--ip",
+                                        "127.0.0.1", "--port", std::to_string(analyser.port()), "--scheme", "bw"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "HPGL Data is Corrupt\n");
+    EXPECT_EQ(runner.text("plot.hgl"), "old");
+    EXPECT_EQ(analyser.lines(), (std::vector<std::string>{"OID", "OHGL"}));
+}
+
+// A VISA library that cannot be loaded is said once, and nothing is tried.
+TEST(CliCapture, AVisaLibraryThatCannotBeLoadedIsSaidOnce) {
+    CliRunner runner;
+    const ProcessResult r = runner.cli({"capture", "-o", runner.path("shot.bmp"), "--protocol", "vxi11", "--ip",
+                                        "127.0.0.1", "--visa-library", runner.path("absent.so")});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "Can't load the VISA DLL\n");
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "shot.bmp"));
 }
 
 // Runs the tool on a pseudo-terminal and returns what it wrote there.

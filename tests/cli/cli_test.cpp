@@ -1,10 +1,13 @@
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "cli/cli_host.h"
 #include "core/settings.h"
 
 #include "build_config.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace quelix {
 namespace {
@@ -22,6 +25,15 @@ TEST(CliTool, VersionHelpAndUsage) {
 
     EXPECT_EQ(run_process(QUELIX_CLI_PATH, {}).exit_code, 2);
     EXPECT_EQ(run_process(QUELIX_CLI_PATH, {"frobnicate"}).exit_code, 2);
+}
+
+// In a run over many files every line of a message names its file.
+TEST(CliHost, NamedMessagesHeadEveryLine) {
+    CliHost host;
+    host.show_message("Plain");
+    host.name_messages_after("a.hgl");
+    host.show_message("Link failed\nCheck the cable");
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Plain", "a.hgl: Link failed\na.hgl: Check the cable\n"}));
 }
 
 TEST(CliTool, SettingsListsEveryField) {
@@ -66,6 +78,51 @@ TEST(CliTool, TheGpibAdapterIsSavedBesideTheSettingsFile) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (const char* line : {"protocol=78\n", "adapter=/dev/ttyACM0\n", "adapter_baud=9600\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+// --save-settings that cannot store the settings says why and fails, for
+// the settings command and before a capture touches anything.
+TEST(CliTool, SettingsThatCannotBeSavedSayWhy) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir / "folder.HIS");
+    ASSERT_EQ(::mkfifo((dir / "pipe.HIS").c_str(), 0600), 0);
+    test::write_file(dir / "locked.HIS", {'o', 'l', 'd'});
+    ASSERT_EQ(::chmod((dir / "locked.HIS").c_str(), 0444), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {"folder.HIS", "Is a directory"},
+        {"pipe.HIS", "No such device or address"},  // nobody reads it
+        {"locked.HIS", "Permission denied"},
+        {"none/q.HIS", "No such file or directory"},
+    };
+    for (const auto& [name, reason] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir / name).string();
+        const std::string said = "quelix-cli: cannot save the settings in " + path + ": " + reason + "\n";
+        auto r = run_process(QUELIX_CLI_PATH, {"settings", "--settings", path, "--save-settings"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, said);
+        EXPECT_EQ(r.out, "");
+        // Nothing listens on port 1: the settings are tried first.
+        r = run_process(QUELIX_CLI_PATH, {"capture", "-o", (dir / "shot.bmp").string(), "--settings", path,
+                                          "--protocol", "tcp", "--ip", "127.0.0.1", "--port", "1", "--save-settings"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, said);
+    }
+    EXPECT_EQ(test::read_file(dir / "locked.HIS"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+// A settings file is outside input: its text fields are listed with every
+// byte that is no printable text escaped.
+TEST(CliTool, SettingsListingEscapesWhatIsNotText) {
+    test::TempDir dir;
+    Settings s = start_settings();
+    set_field_text(s.logo_path, "C:\\logo\x01\x1b[2J\xff.bmp");
+    set_field_text(s.usb_serial, "Grüße");
+    ASSERT_EQ(save_settings(s, dir / "q.HIS"), WriteStatus::ok);
+    const auto r = run_process(QUELIX_CLI_PATH, {"settings", "--settings", (dir / "q.HIS").string()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("logo_path=C:\\logo\\x01\\x1B[2J\\xFF.bmp\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("usb_serial=Grüße\n"), std::string::npos) << r.out;
 }
 
 TEST(CliTool, BadOverridesAreUsageErrors) {

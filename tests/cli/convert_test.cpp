@@ -32,6 +32,14 @@ protected:
         return runner.cli(args);
     }
 
+    // convert OPTIONS... NAMES...: the options as given, the names in the
+    // test's folder.
+    ProcessResult batch(std::vector<std::string> options, const std::vector<std::string>& names) const {
+        options.insert(options.begin(), "convert");
+        for (const std::string& n : names) options.push_back(runner.path(n));
+        return runner.cli(options);
+    }
+
     QImage image(const std::string& name) const {
         return QImage(QString::fromStdString(runner.path(name))).convertToFormat(QImage::Format_RGB32);
     }
@@ -85,6 +93,22 @@ TEST_F(CliConvert, MergeAddsEachFurtherPlotAsATrace) {
 
 // A bitmap written as a bitmap comes from its own bytes; only a metafile
 // output draws it, and then the metafile carries its rows unchanged.
+// A further file that adds no trace is named, not dropped silently, and
+// the merged file is not written.
+TEST_F(CliConvert, MergeRefusesAFileWithNoTrace) {
+    capture({"plot.hgl"});
+    write_file(runner.dir / "junk.hgl", {'j', 'u', 'n', 'k', 1, 2});
+    const std::string no_trace = "IN;SP1;PU0,0;PD100,100;";
+    write_file(runner.dir / "axes.hgl", {no_trace.begin(), no_trace.end()});
+    for (const char* further : {"junk.hgl", "axes.hgl"}) {
+        SCOPED_TRACE(further);
+        const ProcessResult r = convert({"--merge", "plot.hgl", further, "out.hgl"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "quelix-cli: no trace to merge in " + runner.path(further) + "\n");
+        EXPECT_FALSE(std::filesystem::exists(runner.dir / "out.hgl"));
+    }
+}
+
 TEST_F(CliConvert, BitmapIsDrawnForMetafileOutputsOnly) {
     capture({"shot.bmp"}, {"--scheme", "colour"});
     ASSERT_EQ(convert({"shot.bmp", "copy.bmp"}).exit_code, 0);
@@ -134,6 +158,7 @@ TEST_F(CliConvert, BadInputsGiveTheLoadMessages) {
         {"x.emf", std::string(120, 'e'), "Not an Enhanced Meta File\n"},
         {"x.bmp", "BM short", "Bitmap is Corrupt\n"},
         {"x.pgr", std::string("BM") + std::string(60, '\0'), "Bitmap is Corrupt\n"},
+        {"x.svg", "<svg/>", "x.svg: SVG files are not supported\n"},
     };
     for (const BadFile& c : cases) {
         write_file(runner.dir / c.name, {c.content.begin(), c.content.end()});
@@ -151,6 +176,16 @@ TEST_F(CliConvert, BadInputsGiveTheLoadMessages) {
     const ProcessResult empty = convert({"empty.hgl", "out.hgl"});
     EXPECT_EQ(empty.exit_code, 1);
     EXPECT_EQ(empty.err, "quelix-cli: no document in " + runner.path("empty.hgl") + "\n");
+
+    // A directory, a FIFO or a device holds no document, though it is there.
+    std::filesystem::create_directory(runner.dir / "folder.hgl");
+    ASSERT_EQ(::mkfifo((runner.dir / "pipe.hgl").c_str(), 0600), 0);
+    for (const std::string& in : {runner.path("folder.hgl"), runner.path("pipe.hgl"), std::string("/dev/null")}) {
+        const ProcessResult r = runner.cli({"convert", in, runner.path("out.hgl")});
+        EXPECT_EQ(r.exit_code, 1) << in;
+        EXPECT_EQ(r.err, "File " + in + " is not a regular file\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "out.hgl"));
 }
 
 TEST_F(CliConvert, SaveRefusalsAndUsage) {
@@ -171,9 +206,66 @@ TEST_F(CliConvert, SaveRefusalsAndUsage) {
 }
 
 
+// convert --to: each input on its own, in one run; a failed file is named
+// and the others are still written.
+TEST_F(CliConvert, BatchConvertsEachFileOnItsOwn) {
+    capture({"shot.bmp", "plot.hgl", "data.dat"}, {"--scheme", "colour"});
+    write_file(runner.dir / "bad.png", {'n', 'o'});
+    std::filesystem::create_directory(runner.dir / "out");
+    const ProcessResult r =
+        batch({"--to", "png", "-d", runner.path("out")}, {"shot.bmp", "bad.png", "plot.hgl", "data.dat"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, runner.path("bad.png") + ": Corrupt PNG File\n" + runner.path("data.dat") +
+                         ": Error converting display\n");
+    // Each file as a conversion of its own would write it.
+    ASSERT_EQ(convert({"plot.hgl", "plot.png"}).exit_code, 0);
+    EXPECT_EQ(runner.bytes("out/plot.png"), runner.bytes("plot.png"));
+    ASSERT_EQ(convert({"shot.bmp", "shot.png"}).exit_code, 0);
+    EXPECT_EQ(runner.bytes("out/shot.png"), runner.bytes("shot.png"));
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "out" / "bad.png"));
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "out" / "data.png"));
+
+    // Without -d the file goes beside its input; the dot is optional.
+    const ProcessResult beside = batch({"--to", ".emf"}, {"plot.hgl"});
+    EXPECT_EQ(beside.exit_code, 0) << beside.err;
+    EXPECT_TRUE(std::filesystem::exists(runner.dir / "plot.emf"));
+}
+
+TEST_F(CliConvert, BatchKeepsTheFirstOfTwoInputsOfOneName) {
+    capture({"a.hgl", "b.hgl"});
+    for (const char* dir : {"one", "two", "out"}) std::filesystem::create_directory(runner.dir / dir);
+    std::filesystem::rename(runner.dir / "a.hgl", runner.dir / "one" / "x.hgl");
+    std::filesystem::rename(runner.dir / "b.hgl", runner.dir / "two" / "x.hgl");
+    const ProcessResult r = batch({"--to", "hgl", "-d", runner.path("out")}, {"one/x.hgl", "two/x.hgl"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, runner.path("two/x.hgl") + ": " + runner.path("out/x.hgl") + " is made from an earlier file already\n");
+    EXPECT_EQ(runner.bytes("out/x.hgl"), runner.bytes("one/x.hgl"));
+}
+
+TEST_F(CliConvert, BatchUsage) {
+    capture({"plot.hgl"});
+    struct Case {
+        std::vector<std::string> options, names;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--to", "png"}, {}, "convert --to EXT needs at least one input"},
+        {{"-d", runner.path(".")}, {"plot.hgl"}, "-d DIR goes with --to EXT"},
+        {{"--to", "png", "--merge"}, {"plot.hgl"}, "--to and --merge do not go together"},
+        {{"--to", ""}, {"plot.hgl"}, "--to needs a file extension, such as png"},
+        {{"--to", "png", "-d", runner.path("absent")}, {"plot.hgl"}, runner.path("absent") + " is not a directory"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = batch(c.options, c.names);
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_EQ(r.err, "quelix-cli: " + c.message + "\n");
+    }
+    EXPECT_FALSE(std::filesystem::exists(runner.dir / "plot.png"));
+}
+
 // What a user keeps is never replaced by nothing: a save that cannot write
-// its format fails with exit 1 and leaves the file as it was, and any
-// message at all means exit 1.
+// its format, or one with nothing to write, fails with exit 1 and leaves the
+// file as it was, and any message at all means exit 1 and no file replaced.
 TEST_F(CliConvert, FailuresExitOneAndKeepTheOldFile) {
     capture({"data.dat"});
     const std::string precious = "precious";
@@ -181,30 +273,31 @@ TEST_F(CliConvert, FailuresExitOneAndKeepTheOldFile) {
     unplayable.replace(40, 4, " EMF");
     write_file(runner.dir / "corrupt.emf", {unplayable.begin(), unplayable.end()});
     write_file(runner.dir / "corrupt.hgl", {'X'});
+    const std::string no_pnt = "VNA:  5862A\r\nMODEL 5862A\r\n1  2  3\r\n";
+    write_file(runner.dir / "nopnt.dat", {no_pnt.begin(), no_pnt.end()});
+    write_file(runner.dir / "blank.log", {'\r', '\n', '\r', '\n', '\r', '\n'});
+    write_file(runner.dir / "zeros.log", std::vector<uint8_t>(64, 0));
     struct Case {
         const char* in;
         const char* out;
         const char* message;
     } const cases[] = {
-        {"corrupt.emf", "keep.wmf", nullptr},
+        {"corrupt.emf", "keep.wmf", "Enhanced Meta File is Corrupt\n"},
         {"data.dat", "keep.wmf", "No active metafile to save\n"},
         {"data.dat", "keep.emf", "No active metafile to save\n"},
-        // The plot is written, empty, but the message says it was corrupt.
+        // The plot is no plot: it is not written.
         {"corrupt.hgl", "plot.hgl", "HPGL Data is Corrupt\n"},
+        {"nopnt.dat", "keep.tab", "Nothing to export\n"},
+        {"blank.log", "keep.txt", "Nothing to export\n"},
+        {"zeros.log", "keep.txt", "Nothing to export\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.in) + " -> " + c.out);
         write_file(runner.dir / c.out, {precious.begin(), precious.end()});
         const ProcessResult r = convert({c.in, c.out});
         EXPECT_EQ(r.exit_code, 1);
-        if (c.message) {
-            EXPECT_EQ(r.err, c.message);
-        } else {
-            EXPECT_FALSE(r.err.empty());
-        }
-        if (std::string_view(c.out) != "plot.hgl") {
-            EXPECT_EQ(runner.text(c.out), precious);
-        }
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(runner.text(c.out), precious);
     }
 }
 

@@ -259,5 +259,38 @@ TEST(FileWriter, InterruptDuringAWriteRemovesTheTemporaryFile) {
     }
 }
 
+volatile std::sig_atomic_t handler_ran = 0;
+void note_signal(int) { handler_ran = 1; }
+
+// A program that handles Ctrl+C itself (the command-line tool) has its
+// handler run during a write; the write stops without its temporary file,
+// leaves the old file whole and says it was interrupted.
+TEST(FileWriter, InterruptTheProgramHandlesStopsTheWrite) {
+    TempDir dir;
+    write_file(dir / "keep.bin", kOld);
+    const pid_t child = fork();
+    if (child == 0) {
+        struct sigaction action {};
+        action.sa_handler = note_signal;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, nullptr);
+        const std::vector<uint8_t> big(std::size_t{192} << 20, 'x');
+        const WriteStatus status = write_file_atomically(dir / "keep.bin", big);
+        _exit(status == WriteStatus::interrupted && handler_ran == 1 ? 0 : 1);
+    }
+    const std::filesystem::path temp = dir / (".keep.bin.quelix-" + std::to_string(child));
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!std::filesystem::exists(temp) && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    const bool started = std::filesystem::exists(temp);
+    ::kill(child, SIGINT);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write was not stopped, or the program's handler did not run";
+    EXPECT_EQ(read_file(dir / "keep.bin"), kOld);
+    EXPECT_TRUE(leftovers(dir, {"keep.bin"}).empty());
+}
+
 }  // namespace
 }  // namespace quelix

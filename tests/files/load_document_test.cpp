@@ -58,7 +58,40 @@ TEST_F(LoadDocumentTest, BitmapLengthIsBfSizeAndCorruptOnesAreRefused) {
     write_file(dir / "short.bmp", lying);
     EXPECT_EQ(load((dir / "short.bmp").string()), -1);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Bitmap is Corrupt"});
-    EXPECT_FALSE(state.document.present());
+    EXPECT_EQ(document_bytes(), bitmap);  // the document shown before stays
+}
+
+// A kind Quelix writes but does not read, or any other unknown extension,
+// is tried as a bitmap; when it is none, the message names the file and its
+// kind. Bitmap extensions keep the bitmap's own message.
+TEST_F(LoadDocumentTest, UnsupportedKindsAreNamedAndKeepTheShownDocument) {
+    set_document(small_bitmap(), kCaptureBitmap);
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"shot.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "shot.svg: SVG files are not supported"},
+        {"report.Pdf", "%PDF-1.4", "report.Pdf: PDF files are not supported"},
+        {"rows.tab", "1\t2\r\n", "rows.tab: TAB files are not supported"},
+        {"odd.bmx", "BM short", "Bitmap is Corrupt"},
+        {"dotted.", "no kind at all", "Bitmap is Corrupt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        write_file(dir / c.name, bytes_of(c.content));
+        EXPECT_EQ(load((dir / c.name).string()), -1);
+        EXPECT_EQ(host.messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(document_bytes(), small_bitmap());
+        EXPECT_EQ(state.settings.capture_type, kCaptureBitmap);
+    }
+    // A real bitmap under an unknown extension still loads.
+    host.messages.clear();
+    write_file(dir / "screen.xyz", small_bitmap());
+    EXPECT_GT(load((dir / "screen.xyz").string()), 0);
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(LoadDocumentTest, RleEightBitmapOfTwelveColoursBecomesPlainFourBit) {
@@ -126,7 +159,7 @@ TEST_F(LoadDocumentTest, CommandLineNameWithQuotesAndMissingFile) {
     const std::string missing = (dir / "gone.bmp").string();
     EXPECT_EQ(load("\"" + missing + "\""), -1);
     EXPECT_EQ(host.messages, std::vector<std::string>{"File " + missing + " Not Found"});
-    EXPECT_FALSE(state.document.present());
+    EXPECT_TRUE(state.document.present());  // the shot loaded before stays
 
     // A long name is cut to fit the message.
     host.messages.clear();
@@ -136,17 +169,21 @@ TEST_F(LoadDocumentTest, CommandLineNameWithQuotesAndMissingFile) {
     EXPECT_TRUE(host.messages[0].ends_with(" Not Found"));
 }
 
-TEST_F(LoadDocumentTest, DialogCancelAndMissingFileLeaveNoDocumentAndNoMessage) {
+TEST_F(LoadDocumentTest, DialogCancelAndMissingFileKeepTheShownDocumentAndSayNothing) {
     set_document(small_bitmap(), kCaptureBitmap);
+    state.text_view.append_text("kept", 0);
+    state.text_view.new_line();
     EXPECT_EQ(load(""), -1);
     ASSERT_EQ(host.file_dialogs.size(), 1u);
     EXPECT_TRUE(host.file_dialogs[0].title.ends_with(" - Display File"));
     EXPECT_EQ(host.file_dialogs[0].filters.size(), 11u);
-    EXPECT_FALSE(state.document.present());
+    EXPECT_EQ(document_bytes(), small_bitmap());
+    EXPECT_EQ(state.text_view.line_count(), 1);
 
     answer_dialog(dir / "absent.bmp", 3);
     EXPECT_EQ(load(""), -1);
     EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(document_bytes(), small_bitmap());
     EXPECT_EQ(state.file_dialogs.load_filter_index, 3);
     EXPECT_EQ(state.file_dialogs.file_name, "absent.bmp");
 }
@@ -154,13 +191,16 @@ TEST_F(LoadDocumentTest, DialogCancelAndMissingFileLeaveNoDocumentAndNoMessage) 
 TEST_F(LoadDocumentTest, DialogChoiceLoadsAndEmptyFileGivesLengthZero) {
     write_file(dir / "svc.log", bytes_of("line one\r\n"));
     answer_dialog(dir / "svc.log", 10);
-    EXPECT_EQ(load(""), 10);
+    std::string no_name, loaded_from;
+    EXPECT_EQ(load_document(state, no_name, &loaded_from), 10);
+    EXPECT_EQ(loaded_from, (dir / "svc.log").string());
     EXPECT_EQ(state.settings.capture_type, kCaptureServiceLog);
     EXPECT_EQ(document_bytes(), bytes_of("line one\r\n"));
 
     write_file(dir / "empty.bmp", {});
     EXPECT_EQ(load((dir / "empty.bmp").string()), 0);
     EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(document_bytes(), bytes_of("line one\r\n"));  // nothing replaces it
 }
 
 TEST_F(LoadDocumentTest, DirectoryIsNotAFile) {

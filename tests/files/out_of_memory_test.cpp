@@ -28,6 +28,7 @@ std::vector<uint8_t> encoded(std::vector<uint8_t> bitmap, int (*encode)(std::vec
     return bitmap;
 }
 
+int to_png(std::vector<uint8_t>& bitmap) { return bmp_to_png(bitmap); }
 int to_jpeg(std::vector<uint8_t>& bitmap) { return bmp_to_jpeg(bitmap, 75); }
 
 // An RLE8 file a few kilobytes long that expands to about 4 MiB.
@@ -52,7 +53,7 @@ TEST_F(OutOfMemoryTest, LoadReportsItAndGivesBackTheCaptureType) {
         // The file itself does not fit.
         {"big.bmp", plain_24bit(1000, 1000), kMiB},
         // Small files whose pictures do not fit once decoded.
-        {"big.png", encoded(plain_24bit(1500, 1500), bmp_to_png), 2 * kMiB},
+        {"big.png", encoded(plain_24bit(1500, 1500), to_png), 2 * kMiB},
         {"big.jpg", encoded(plain_24bit(1500, 1500), to_jpeg), 2 * kMiB},
         {"big_rle.bmp", small_rle8(), 2 * kMiB},
     };
@@ -61,6 +62,7 @@ TEST_F(OutOfMemoryTest, LoadReportsItAndGivesBackTheCaptureType) {
         host.messages.clear();
         state.settings.capture_type = kCaptureTabular;
         write_file(dir / c.name, c.bytes);
+        const std::vector<uint8_t> shown(state.document.bytes().begin(), state.document.bytes().end());
         int32_t length = 0;
         {
             AllocationCap cap(c.cap);
@@ -69,7 +71,8 @@ TEST_F(OutOfMemoryTest, LoadReportsItAndGivesBackTheCaptureType) {
         EXPECT_EQ(length, -1);
         EXPECT_EQ(host.messages, std::vector<std::string>{"Out of memory in loadfromdisk"});
         EXPECT_EQ(state.settings.capture_type, kCaptureTabular);
-        EXPECT_FALSE(state.document.present());
+        // Nothing was replaced yet: the document shown before stays.
+        EXPECT_EQ(std::vector<uint8_t>(state.document.bytes().begin(), state.document.bytes().end()), shown);
         // With the memory there, the same file loads.
         host.messages.clear();
         EXPECT_GT(load_document_from(state, dir / c.name), 0);

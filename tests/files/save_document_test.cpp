@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <limits>
+
 namespace quelix {
 namespace {
 
@@ -53,7 +56,7 @@ TEST_F(SaveDocumentTest, DialogNameWithoutDotTakesTheChosenFiltersExtension) {
     set_document(four_bit_bitmap(), kCaptureBitmap);
     set_field_text(state.settings.last_directory, "/nowhere");
     answer_dialog(dir / "shot", 2);  // "PNG Graphic Files (PNG)"
-    save_document(state);
+    EXPECT_EQ(save_document(state), (dir / "shot.png").string());
 
     ASSERT_EQ(host.file_dialogs.size(), 1u);
     const FileDialogRequest& request = host.file_dialogs[0];
@@ -67,6 +70,11 @@ TEST_F(SaveDocumentTest, DialogNameWithoutDotTakesTheChosenFiltersExtension) {
     EXPECT_EQ(state.file_dialogs.save_filter_index, 2);
     // The next dialog proposes the name just used, without its directory.
     EXPECT_EQ(state.file_dialogs.file_name, "shot.png");
+
+    // A file that cannot be written is no file saved.
+    answer_dialog(dir / "no" / "such.bmp", 1);
+    EXPECT_EQ(save_document(state), std::nullopt);
+    EXPECT_EQ(host.messages, std::vector<std::string>{"Disk Error While Saving File"});
 }
 
 TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
@@ -79,7 +87,7 @@ TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
     for (const auto& [type, first] : cases) {
         SCOPED_TRACE("capture type " + std::to_string(type));
         set_document(bytes_of("x"), type);
-        save_document(state);  // cancelled: nothing is written
+        EXPECT_EQ(save_document(state), std::nullopt);  // cancelled: nothing is written
         ASSERT_FALSE(host.file_dialogs.empty());
         EXPECT_EQ(host.file_dialogs.back().filters.front().description, first) << type;
     }
@@ -87,7 +95,7 @@ TEST_F(SaveDocumentTest, FilterListFollowsTheCaptureType) {
 }
 
 TEST_F(SaveDocumentTest, NoDocumentNoDialog) {
-    save_document(state);
+    EXPECT_EQ(save_document(state), std::nullopt);
     EXPECT_TRUE(host.file_dialogs.empty());
 }
 
@@ -161,6 +169,60 @@ TEST_F(SaveDocumentTest, MissingDirectoryIsADiskError) {
     set_document(bytes_of("plot"), kCapturePlot);
     EXPECT_EQ(save_document_to(state, dir / "no" / "such.hgl"), 0);
     EXPECT_EQ(host.messages, std::vector<std::string>{"Disk Error While Saving File"});
+}
+
+// The command-line tool's host: the user stops the run at the `stop_at`-th
+// time encoding or writing asks, or the run has failed before the save.
+class StoppingHost : public HeadlessHost {
+public:
+    bool stop_requested() const override { return ++asked > stop_at; }
+    bool run_failed() const override { return failed; }
+    int stop_at = std::numeric_limits<int>::max();
+    bool failed = false;
+    mutable int asked = 0;
+};
+
+// A run the user stops while its file is encoded or written, or one that
+// has already failed, leaves the file the user named as it was.
+TEST(StoppedSave, LeavesTheFileAsItWas) {
+    const std::vector<uint8_t> tall = test::make_bitmap(8, 64, 24, 0, [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>(x * 999 + y);
+    });
+    const std::vector<uint8_t> plot{'I', 'N', ';'};
+    const std::vector<std::string> terminated{"Terminated from keyboard"};
+    const struct {
+        const char* name;
+        const char* file;
+        uint16_t type;
+        const std::vector<uint8_t>& document;
+        int stop_at;
+        bool failed;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"before the PNG encoding", "a.png", kCaptureBitmap, tall, 0, false, terminated},
+        {"during the PNG encoding", "b.png", kCaptureBitmap, tall, 10, false, terminated},
+        {"during the JPEG encoding", "c.jpg", kCaptureBitmap, tall, 10, false, terminated},
+        {"before the bitmap's own bytes", "d.bmp", kCaptureBitmap, tall, 0, false, terminated},
+        {"before a plot's bytes", "e.hgl", kCapturePlot, plot, 0, false, terminated},
+        {"after an earlier failure", "f.hgl", kCapturePlot, plot, INT_MAX, true, {}},
+    };
+    test::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StoppingHost host;
+        host.stop_at = c.stop_at;
+        host.failed = c.failed;
+        ProgramState state{host};
+        state.document.assign(std::vector<uint8_t>(c.document));
+        state.settings.capture_type = c.type;
+        state.document_type = c.type;
+        write_file(dir / c.file, {'o', 'l', 'd'});
+        EXPECT_EQ(save_document_to(state, dir / c.file), 0);
+        EXPECT_EQ(host.messages, c.messages);
+        EXPECT_EQ(read_file(dir / c.file), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+    // No temporary file is left behind either.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), std::ssize(cases));
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ protected:
         write_file(dir / name, bytes);
         state.busy = 1;
         const int32_t length = load_document_from(state, dir / name);
-        ASSERT_GT(end_document_command(state, DocumentCommand::kLoad, length), 0) << name;
+        ASSERT_GT(length, 0) << name;
+        end_document_command(state, length);
         state.settings.capture_type = setting;
     }
 };

@@ -1,6 +1,7 @@
 // SVG and PDF files of graphics documents: written by extension, opened by
 // independent renderers (rsvg-convert, poppler's pdftoppm) and matching our
 // own PNG of the same document in geometry.
+#include "files/pdf_info.h"
 #include "files/save_document.h"
 
 #include "files_fixture.h"
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <string>
 
@@ -20,9 +22,11 @@ namespace {
 
 using test::read_file;
 
-// The box of the pixels that are not near white, as fractions of the image.
+// The box of the pixels that are not near white, as fractions of the image;
+// `inked` when there is any such pixel.
 struct InkBox {
     double left, top, right, bottom;
+    bool inked;
 };
 
 InkBox ink_box(const QImage& image) {
@@ -36,10 +40,13 @@ InkBox ink_box(const QImage& image) {
             bottom = std::max(bottom, y + 1);
         }
     const double w = image.width(), h = image.height();
-    return {left / w, top / h, right / w, bottom / h};
+    return {left / w, top / h, right / w, bottom / h, right > left};
 }
 
 void expect_same_geometry(const InkBox& ours, const InkBox& theirs) {
+    // Two blank pictures would agree on any box.
+    ASSERT_TRUE(ours.inked);
+    ASSERT_TRUE(theirs.inked);
     EXPECT_NEAR(theirs.left, ours.left, 0.01);
     EXPECT_NEAR(theirs.top, ours.top, 0.01);
     EXPECT_NEAR(theirs.right, ours.right, 0.01);
@@ -129,6 +136,71 @@ TEST_F(VectorFilesTest, LoadedMetafileIsPlayedAgain) {
     show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
     ASSERT_TRUE(has_display_metafile(state.display));
     check_against_png("loaded");
+}
+
+// The value of one field of `pdfinfo`'s report.
+std::string pdf_field(const std::string& report, const std::string& name) {
+    const std::size_t at = report.find("\n" + name + ":");
+    if (at == std::string::npos) return {};
+    const std::size_t value = report.find_first_not_of(' ', at + name.size() + 2);
+    return report.substr(value, report.find('\n', value) - value);
+}
+
+TEST_F(VectorFilesTest, ACaptureSaysWhereItCameFromWhateverTheAnalyserCalledItself) {
+    show_plot("IN;SP1;PA1000,1000;PD9000,6500;PU;");
+    const IdentityText awkward{"<KX&\"8406>", "(12)\\3", "]]>V1"};
+    state.capture_origin = CaptureOrigin{awkward, std::chrono::system_clock::now(), kCapturePlot};
+    const std::string title = "Plot from <KX&\"8406>, (12)\\3, ]]>V1";
+    ASSERT_EQ(save_document_to(state, dir / "plot.svg"), 1);
+    ASSERT_EQ(save_document_to(state, dir / "plot.pdf"), 1);
+
+    const std::vector<uint8_t> svg = read_file(dir / "plot.svg");
+    QXmlStreamReader xml(QByteArray(reinterpret_cast<const char*>(svg.data()), static_cast<qsizetype>(svg.size())));
+    std::string svg_title, description;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == u"title") svg_title = xml.readElementText().toStdString();
+        if (xml.name() == u"desc") description = xml.readElementText().toStdString();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(svg_title, title);
+    EXPECT_TRUE(description.starts_with("Source: <KX&\"8406>, (12)\\3, ]]>V1\nCreation Time: ")) << description;
+
+    const test::ProcessResult info = test::run_process(tool("pdfinfo"), {(dir / "plot.pdf").string()});
+    ASSERT_EQ(info.exit_code, 0) << info.err;
+    EXPECT_EQ(info.err, "");
+    EXPECT_EQ(pdf_field("\n" + info.out, "Title"), title);
+    EXPECT_EQ(pdf_field("\n" + info.out, "Creator"), "Quelix 1.0.0");
+    EXPECT_EQ(pdf_field("\n" + info.out, "Producer"), "Quelix 1.0.0");
+    EXPECT_FALSE(pdf_field("\n" + info.out, "CreationDate").empty());
+
+    // The same picture loaded from a file says nothing of a capture.
+    state.capture_origin.reset();
+    ASSERT_EQ(save_document_to(state, dir / "loaded.svg"), 1);
+    const std::vector<uint8_t> loaded = read_file(dir / "loaded.svg");
+    const std::string text(loaded.begin(), loaded.end());
+    EXPECT_NE(text.find("<title>Quelix display</title>"), std::string::npos);
+    EXPECT_EQ(text.find("Source:"), std::string::npos);
+}
+
+TEST(PdfInfo, OnlyAFileEndingInATrailerGetsNewInformation) {
+    const PdfInfo info{"t", "c", "p", "D:20210304050607+00'00'"};
+    for (const std::string text : {"%PDF-1.4\n", "%PDF-1.4\ntrailer\n<<\n/Size 3\n>>\n%%EOF\n"}) {
+        std::vector<uint8_t> pdf(text.begin(), text.end());
+        EXPECT_FALSE(update_pdf_info(pdf, info));
+        EXPECT_EQ(std::string(pdf.begin(), pdf.end()), text);
+    }
+    // The new object and its cross-reference entry, found where they say.
+    const std::string text = "%PDF-1.4\ntrailer\n<<\n/Size 3\n/Info 1 0 R\n/Root 2 0 R\n>>\nstartxref\n9\n%%EOF\n";
+    std::vector<uint8_t> pdf(text.begin(), text.end());
+    ASSERT_TRUE(update_pdf_info(pdf, {"(a)\\b", "c", "p", "D:1"}));
+    const std::string updated(pdf.begin(), pdf.end());
+    EXPECT_NE(updated.find("/Title (\\(a\\)\\\\b)"), std::string::npos) << updated;
+    EXPECT_NE(updated.find("/Size 4\n/Info 3 0 R\n/Root 2 0 R\n/Prev 9\n"), std::string::npos) << updated;
+    const std::size_t xref = std::stoul(updated.substr(updated.rfind("startxref\n") + 10));
+    EXPECT_EQ(updated.substr(xref, 9), "xref\n3 1\n");
+    const std::size_t object = std::stoul(updated.substr(xref + 9, 10));
+    EXPECT_EQ(updated.substr(object, 8), "3 0 obj\n");
 }
 
 TEST_F(VectorFilesTest, TextDocumentHasNoVectorFile) {

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "fake_gpib.h"
 #include "link/command_io.h"
+#include "link/gpib_timeout.h"
 #include "link/gpib_transport.h"
 #include "link/link_control.h"
 #include "link/link_messages.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 namespace quelix {
@@ -250,11 +252,17 @@ TEST_F(GpibTransport, EscapeDuringAReadStopsItAndReportsAfterReconfiguring) {
     fake.set("polls", 1);
     ASSERT_EQ(open(), 0);
     ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
-    host.on_pump = test::guarded_pump(link.abort_request, [this] {
-        if (host.pumps >= 5) link.abort_request = 1;
+    std::chrono::steady_clock::time_point aborted_at{};
+    host.on_pump = test::guarded_pump(link.abort_request, [&] {
+        if (host.pumps >= 5 && link.abort_request == 0) {
+            link.abort_request = 1;
+            aborted_at = std::chrono::steady_clock::now();
+        }
     });
     std::vector<uint8_t> block;
     EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
+    // As on every link, within 200 ms of the Escape, reconfiguring included.
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted_at, std::chrono::milliseconds(200));
     EXPECT_TRUE(block.empty());
     EXPECT_EQ(link.link_wait, 0);
     ASSERT_EQ(host.messages.size(), 1u);
@@ -289,6 +297,86 @@ TEST_F(GpibTransport, AReadErrorFailsTheReadAtOnceAndItsReportNamesTheRead) {
     EXPECT_EQ(host.messages, std::vector<std::string>{report});
     // The step that failed is still the one named after the board was set up again.
     EXPECT_EQ(link.operation_code, kOpInputingString);
+}
+
+TEST_F(GpibTransport, ATimeLimitSetsTheDriverTimeoutNearestAbove) {
+    using std::chrono::milliseconds;
+    const std::pair<milliseconds, int> cases[] = {
+        {milliseconds{0}, 0},        // no limit: no driver timeout
+        {milliseconds{50}, 9},       // T100ms
+        {milliseconds{1000}, 11},    // T1s
+        {milliseconds{1500}, 12},    // T3s
+        {milliseconds{30000}, 14},   // T30s
+        {milliseconds{1000000}, 17}, // T1000s
+        {milliseconds{1000001}, 0},  // beyond the driver: the wait keeps the time itself
+    };
+    for (const auto& [limit, code] : cases) {
+        SCOPED_TRACE(limit.count());
+        link.idle_limit = limit;
+        ASSERT_EQ(open(), 0);
+        EXPECT_EQ(fake.calls("ibtmo").back(), "ibtmo " + std::to_string(code));
+        EXPECT_EQ(gpib_timeout_code(limit), code);
+        close_link(ctx);
+    }
+    EXPECT_EQ(gpib_wait_limit(milliseconds{1500}), std::chrono::seconds{3});
+    EXPECT_EQ(gpib_wait_limit(milliseconds{1000001}), milliseconds{1000001});
+    EXPECT_EQ(gpib_wait_limit(milliseconds{0}).count(), 0);
+}
+
+TEST_F(GpibTransport, AReadThatNeverEndsRunsOutOfTime) {
+    // The driver's timeout ends the read; a driver that does not apply it
+    // to asynchronous reads is stopped by the wait after the same time.
+    for (const bool driver_times_out : {true, false}) {
+        SCOPED_TRACE(driver_times_out);
+        fake.set("hang_reads");
+        fake.set("ignore_timeout", driver_times_out ? 0 : 1);
+        fake.set("polls", 1);
+        link.idle_limit = std::chrono::milliseconds{200};  // T300ms
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
+        host.on_pump = test::guarded_pump(link.abort_request);
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<uint8_t> block;
+        EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(took, std::chrono::milliseconds{300});
+        EXPECT_LT(took, std::chrono::seconds{2});
+        EXPECT_TRUE(block.empty());
+        EXPECT_EQ(host.messages, std::vector<std::string>{
+                                     "GPIB error while inputing a string\nTerminated on timeout\nEnsure that:\n"
+                                     "(1) The VNA GPIB cable is connected\n(2) The VNA GPIB address is set correctly"});
+        EXPECT_EQ(fake.calls("ibstop").size(), driver_times_out ? 0u : 1u);
+        close_link(ctx);
+        host.messages.clear();
+    }
+}
+
+TEST_F(GpibTransport, UnderATimeLimitABlockComesInPieces) {
+    std::string data(200000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    fake.script("OBMP", "#6200000" + data + "\n");
+    for (const bool limited : {false, true}) {
+        SCOPED_TRACE(limited);
+        link.idle_limit = std::chrono::milliseconds{limited ? 30000 : 0};
+        ASSERT_EQ(open(), 0);
+        ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
+        std::vector<uint8_t> block;
+        ASSERT_EQ(ibnyinput(ctx, 6, block), 200000);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), block.begin(), [](char c, uint8_t b) {
+            return static_cast<uint8_t>(c) == b;
+        }));
+        // The reads after the header's six length digits.
+        const std::vector<std::string> reads = fake.calls("ibrda");
+        const auto digits = std::find(reads.rbegin(), reads.rend(), "ibrda 6");
+        ASSERT_NE(digits, reads.rend());
+        const std::vector<std::string> data_reads(digits.base(), reads.end());
+        const std::vector<std::string> expected =
+            limited ? std::vector<std::string>{"ibrda 65536", "ibrda 65536", "ibrda 65536", "ibrda 3392", "ibrda 16"}
+                    : std::vector<std::string>{"ibrda 200000", "ibrda 16"};
+        EXPECT_EQ(data_reads, expected);
+        close_link(ctx);
+    }
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(GpibTransport, ProgramEndTakesTheBoardOfflineSilently) {

@@ -119,7 +119,7 @@ TEST_F(ImageCorpus, EveryFileLoadsOrIsRefusedAsItsMarkSays) {
         }
         const DibInfo info = parse_dib(*loaded);
         EXPECT_TRUE(info.canonical() && info.compression == kBiRgb) << "loaded as a plain bitmap";
-        // Saving as PNG (zlib level 9) is slow on photographs; JPEG files are
+        // Saving a photograph as PNG is slow; JPEG files are
         // compared as the bitmap they load as, which Pillow reads too.
         const bool photo = extension_letters(f.path) == "JP";
         Bytes saved_bytes = *loaded;

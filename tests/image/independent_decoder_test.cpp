@@ -1,5 +1,5 @@
 // Our own RLE8/RLE4 bitmaps, PNG and JPEG files, read back by an independent
-// decoder (Pillow; ImageMagick for RLE4, whose odd runs Pillow misreads).
+// decoder (Pillow; ImageMagick for PNG as a second reader).
 #include "bmp_fixture.h"
 #include "core/byte_order.h"
 #include "image/dib.h"
@@ -51,29 +51,46 @@ protected:
     int count_ = 0;
 };
 
+// Pillow takes every run's count as it stands: runs that covered the padding
+// nibble of an odd-width RLE4 row would shift every row after it.
 TEST_F(OwnOutput, RleBitmapsDecodeToTheSamePixels) {
     for (const int bits : {8, 4}) {
-        for (const int32_t width : {64, 37}) {
+        for (const int32_t width : {64, 37, 127, 1}) {
             SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width));
             const Bytes image = screen_like(bits, width);
             DibInfo info = parse_dib(image);
             const std::optional<Bytes> packed = rle_compress(image, info);
             ASSERT_TRUE(packed.has_value());
-            expect_same_picture(bits == 8 ? "plain" : "magick", *packed, ".bmp", image);
+            expect_same_picture("plain", *packed, ".bmp", image);
         }
     }
 }
 
+// Colour rows of every sort, so that the encoder's per-row filter choice
+// takes each filter somewhere: flat runs, ramps, and noise.
+Bytes mixed_colour(int32_t width, int32_t height) {
+    return make_bitmap(width, height, 24, 0, [](int32_t x, int32_t y) {
+        switch (y % 4) {
+        case 0: return x < 20 ? 0xffffffu : 0x2040a0u;
+        case 1: return static_cast<uint32_t>(x * 0x030201 + y * 0x010203);
+        case 2: return static_cast<uint32_t>((x * 2654435761u + y * 40503u) >> 8) & 0xffffffu;
+        default: return static_cast<uint32_t>((x / 7) * 0x112233);
+        }
+    });
+}
+
+// Pillow and ImageMagick read back exactly the pixels written, whatever
+// compression the content chose.
 TEST_F(OwnOutput, PngFilesDecodeToTheSamePixels) {
-    for (const int bits : {1, 4, 8, 24}) {
-        SCOPED_TRACE(bits);
-        const Bytes image = bits == 24 ? make_bitmap(33, 9, 24, 0, [](int32_t x, int32_t y) {
-            return static_cast<uint32_t>(x * 0x070503 + y * 0x0b0d11);
-        })
-                                       : screen_like(bits, 33);
-        Bytes png = image;
-        ASSERT_EQ(bmp_to_png(png), 0);
-        expect_same_picture("plain", png, ".png", image);
+    for (const PngContent content : {PngContent::picture, PngContent::plot}) {
+        for (const int bits : {1, 4, 8, 24}) {
+            SCOPED_TRACE(std::to_string(bits) + (content == PngContent::plot ? " bits, plot" : " bits"));
+            const Bytes image = bits == 24 ? mixed_colour(97, 40) : screen_like(bits, 33);
+            Bytes png = image;
+            ASSERT_EQ(bmp_to_png(png, {.content = content, .texts = {}, .stop = {}}), 0);
+            expect_same_picture("plain", png, ".png", image);
+            expect_same_picture("magick", png, ".png", image);
+        }
     }
 }
 

@@ -152,6 +152,17 @@ TEST(BmpToJpeg, HeadersAndDepthsTheSourceDoesNotTake) {
     }
 }
 
+// The user's stop is asked before every row: the encoding ends there and
+// the bitmap stays as it was.
+TEST(BmpToJpeg, AStopEndsTheEncodingAndLeavesTheBitmap) {
+    const Bytes image = gradient(16, 40);
+    Bytes bytes = image;
+    int rows = 0;
+    EXPECT_EQ(bmp_to_jpeg(bytes, 75, [&rows] { return ++rows > 10; }), 1);
+    EXPECT_EQ(rows, 11);
+    EXPECT_EQ(bytes, image);
+}
+
 TEST(JpegToBmp, GreyscaleBecomesEightBitsWithAGreyRamp) {
     Bytes samples(16 * 8);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i % 16 * 16);

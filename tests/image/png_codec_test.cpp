@@ -3,6 +3,7 @@
 #include "image/dib.h"
 #include "image/png_codec.h"
 #include "png_fixture.h"
+#include "support/png_chunks.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,30 @@ TEST(BmpToPng, PaletteBitmapsKeepTheirDepth) {
     }
 }
 
+// The chunk types of a PNG in order, with the data of its tEXt chunks.
+std::vector<std::string> chunks_of(const Bytes& png) {
+    std::vector<std::string> chunks;
+    for (const test::PngChunk& chunk : test::png_chunks(png))
+        chunks.push_back(chunk.type == "tEXt" ? chunk.type + chunk.data : chunk.type);
+    return chunks;
+}
+
+TEST(BmpToPng, TextsGoBeforeTheImageDataAndChangeNothingElse) {
+    const Bytes image =
+        make_bitmap(9, 4, 4, 16, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 16); });
+    Bytes plain = image, with_texts = image;
+    ASSERT_EQ(bmp_to_png(plain), 0);
+    const std::vector<PngText> texts{{"Source", "5862A, 348320, V2.13"}, {"Software", "Quelix 1.0.0"}};
+    ASSERT_EQ(bmp_to_png(with_texts, {.content = PngContent::picture, .texts = texts, .stop = {}}), 0);
+    EXPECT_EQ(chunks_of(plain), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    EXPECT_EQ(chunks_of(with_texts),
+              (std::vector<std::string>{"IHDR", "PLTE", std::string("tEXtSource\0" "5862A, 348320, V2.13", 31),
+                                        std::string("tEXtSoftware\0Quelix 1.0.0", 25), "IDAT", "IEND"}));
+    ASSERT_EQ(png_to_bmp(with_texts), 0);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(pixel_at(with_texts, x, y), pixel_at(image, x, y));
+}
+
 TEST(BmpToPng, RefusesWhatPngCannotHold) {
     Bytes rle = make_bitmap(4, 4, 8, 4, [](int32_t, int32_t) { return 1u; });
     put_le32(&rle[30], kBiRle8);
@@ -161,6 +186,20 @@ TEST(BmpToPng, RefusesWhatPngCannotHold) {
         EXPECT_EQ(bmp_to_png(bytes), 1);
         EXPECT_EQ(bytes, before);
     }
+}
+
+// The user's stop is asked after every row: the encoding ends there and the
+// bitmap stays as it was, its red and blue in place.
+TEST(BmpToPng, AStopEndsTheEncodingAndLeavesTheBitmap) {
+    const Bytes image =
+        make_bitmap(9, 20, 24, 0, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 40 + y); });
+    Bytes bytes = image;
+    int rows = 0;
+    const PngWriteOptions stop_after_five{
+        .content = PngContent::picture, .texts = {}, .stop = [&rows] { return ++rows > 5; }};
+    EXPECT_EQ(bmp_to_png(bytes, stop_after_five), 1);
+    EXPECT_EQ(rows, 6);
+    EXPECT_EQ(bytes, image);
 }
 
 }  // namespace

@@ -13,9 +13,11 @@ using Bytes = std::vector<uint8_t>;
 using test::make_bitmap;
 using test::pixel_at;
 
-Bytes encode(const Bytes& row, RleMode mode) {
+// A row of `width` pixels; by default as many as its bytes hold.
+Bytes encode(const Bytes& row, RleMode mode, int32_t width = -1) {
+    if (width < 0) width = static_cast<int32_t>(row.size()) * (mode == kRle8 ? 1 : 2);
     Bytes out;
-    rle_encode_row(row, mode, out);
+    rle_encode_row(row, mode, width, out);
     return out;
 }
 
@@ -25,6 +27,7 @@ TEST(RleEncodeRow, DescribedSequences) {
         Bytes row;
         RleMode mode;
         Bytes codes;
+        int32_t width = -1;
     };
     const Bytes run300(300, 0x42);
     const std::vector<Case> cases = {
@@ -39,8 +42,16 @@ TEST(RleEncodeRow, DescribedSequences) {
         {"two-byte literal as pairs RLE4", {1, 2, 3, 3}, kRle4, {2, 1, 2, 2, 4, 3, 0, 0}},
         {"literal stops before a run", {1, 2, 3, 4, 4, 4}, kRle8, {0, 3, 1, 2, 3, 0, 3, 4, 0, 0}},
         {"empty row", {}, kRle8, {0, 0}},
+        // A row of odd width: the last byte's low nibble is no pixel.
+        {"odd width, run to the end RLE4", {0x11, 0x11, 0x10}, kRle4, {4, 0x11, 1, 0x10, 0, 0}, 5},
+        {"odd width, one run RLE4", {0x44, 0x44, 0x44}, kRle4, {5, 0x44, 0, 0}, 5},
+        {"odd width, literal to the end RLE4", {1, 2, 3, 4}, kRle4, {0, 6, 1, 2, 3, 0, 1, 4, 0, 0}, 7},
+        {"odd width, short literal to the end RLE4", {1, 2, 3}, kRle4, {2, 1, 2, 2, 1, 3, 0, 0}, 5},
+        {"odd width RLE8 counts bytes", {1, 2, 3}, kRle8, {0, 3, 1, 2, 3, 0, 0, 0}, 3},
+        {"odd width, pairs to the end RLE4", {1, 2}, kRle4, {2, 1, 1, 2, 0, 0}, 3},
+        {"one pixel RLE4", {0x70}, kRle4, {1, 0x70, 0, 0}, 1},
     };
-    for (const Case& c : cases) EXPECT_EQ(encode(c.row, c.mode), c.codes) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(encode(c.row, c.mode, c.width), c.codes) << c.name;
 }
 
 TEST(RleEncodeRow, LiteralsStopAtTheLimit) {

@@ -14,28 +14,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kAbortWithin = 200ms;
 
-enum class Read { kLine, kBlockInto, kNewBlock };
-
-int32_t run_read(LinkContext& ctx, Read read) {
-    switch (read) {
-    case Read::kLine: {
-        std::vector<char> line(1 << 20);
-        return read_reply_line(ctx, 0, line);
-    }
-    case Read::kBlockInto: {
-        std::vector<uint8_t> buffer(1 << 20);
-        return read_block_into(ctx, 0, buffer);
-    }
-    case Read::kNewBlock: {
-        std::vector<uint8_t> block;
-        const int32_t length = ibnyinput(ctx, 0, block);
-        EXPECT_EQ(block.capacity(), 0u);
-        return length;
-    }
-    }
-    return 0;
-}
-
 class LinkAbort : public LinkTest {
 protected:
     // The user aborts once `pumps` more events have been pumped; remembers when.
@@ -67,6 +45,7 @@ TEST_F(LinkAbort, EndsEveryReadWhateverTheAnalyserSends) {
         {"a header dribbling in", {send_bytes("#9"), stream_forever("1", 300)}, Read::kBlockInto},
         {"data dribbling in", {send_bytes("#6500000"), stream_forever("d", 1)}, Read::kBlockInto},
         {"data flooding in", {send_bytes("#6500000"), stream_forever(flood, 0)}, Read::kNewBlock},
+        {"a 200 MB block flooding in", {send_bytes("#9200000000"), stream_forever(flood, 0)}, Read::kNewBlock},
         {"a flood after a block's data", {send_bytes("#13abc"), stream_forever(flood, 0)}, Read::kNewBlock},
         {"a flood after a block's data, into a buffer", {send_bytes("#13abc"), stream_forever(flood, 0)},
          Read::kBlockInto},

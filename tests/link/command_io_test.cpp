@@ -134,5 +134,28 @@ TEST_F(CommandIo, UdpExchange) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+// A datagram socket throws away what a receive does not take: every
+// datagram is taken whole, so a block in one 60 KB datagram reads like one
+// in many small ones.
+TEST_F(CommandIo, UdpBlockInOneLongDatagram) {
+    std::string data(60000, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
+    UdpPeer peer({"#560000" + data + "\nQX-2,1.04\n", "text #560000" + data + "\n"});
+    settings.protocol = kProtocolUdp;
+    set_field_text(settings.ip_address, "127.0.0.2");
+    settings.udp_port = peer.port();
+    ASSERT_EQ(open_capture_link(ctx), 0);
+
+    ASSERT_EQ(send_command(ctx, settings.gpib_address, "OBMP"), 0);
+    std::vector<uint8_t> block;
+    ASSERT_EQ(ibnyinput(ctx, settings.gpib_address, block), 60000);
+    EXPECT_TRUE(std::string(block.begin(), block.end()) == data);
+    ASSERT_EQ(send_command(ctx, settings.gpib_address, "OBMP"), 0);
+    std::vector<uint8_t> buffer(70000);
+    ASSERT_EQ(read_block_into(ctx, settings.gpib_address, buffer), 60000);
+    EXPECT_TRUE(std::string(buffer.begin(), buffer.begin() + 60000) == data);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 }  // namespace
 }  // namespace quelix::test

@@ -4,6 +4,7 @@
 
 #include "core/headless_host.h"
 #include "core/settings.h"
+#include "link/command_io.h"
 #include "link/link_context.h"
 #include "link/link_control.h"
 #include "link/link_session.h"
@@ -13,8 +14,35 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 namespace quelix::test {
+
+enum class Read { kLine, kBlockInto, kNewBlock };
+
+// One read of that kind into a large buffer; a failed new-block read must
+// leave no block.
+inline int32_t run_read(LinkContext& ctx, Read read) {
+    switch (read) {
+    case Read::kLine: {
+        std::vector<char> line(1 << 20);
+        return read_reply_line(ctx, 0, line);
+    }
+    case Read::kBlockInto: {
+        std::vector<uint8_t> buffer(1 << 20);
+        return read_block_into(ctx, 0, buffer);
+    }
+    case Read::kNewBlock: {
+        std::vector<uint8_t> block;
+        const int32_t length = ibnyinput(ctx, 0, block);
+        if (length < 0) {
+            EXPECT_EQ(block.capacity(), 0u);
+        }
+        return length;
+    }
+    }
+    return 0;
+}
 
 class LinkTest : public ::testing::Test {
 protected:

@@ -31,7 +31,7 @@ namespace quelix::test {
 inline const std::string kTestGreeting = "100 Connection accepted\r\n";
 
 struct ServerStep {
-    enum class Kind { kSend, kDrain, kReadLine, kClose, kReset, kStream };
+    enum class Kind { kSend, kDrain, kReadLine, kClose, kReset, kStream, kPause };
     Kind kind;
     std::string bytes;
     int pause_ms = 0;
@@ -42,6 +42,7 @@ inline ServerStep send_bytes(std::string bytes) { return {ServerStep::Kind::kSen
 // send arrives in a receive of its own.
 inline ServerStep drain() { return {ServerStep::Kind::kDrain, {}}; }
 inline ServerStep read_line() { return {ServerStep::Kind::kReadLine, {}}; }
+inline ServerStep pause_for(int ms) { return {ServerStep::Kind::kPause, {}, ms}; }
 inline ServerStep close_connection() { return {ServerStep::Kind::kClose, {}}; }
 // Closes with a reset (RST) instead of the orderly end.
 inline ServerStep reset_connection() { return {ServerStep::Kind::kReset, {}}; }
@@ -139,6 +140,11 @@ private:
             return true;
         case ServerStep::Kind::kReadLine:
             return receive_line(fd);
+        case ServerStep::Kind::kPause:
+            for (int waited = 0; waited < step.pause_ms && !stopping(); waited += 5) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            return true;
         case ServerStep::Kind::kClose:
         case ServerStep::Kind::kReset:
             if (step.kind == ServerStep::Kind::kReset) {

@@ -171,5 +171,76 @@ TEST_F(SocketReaders, BytesLeftFromAnEarlierReplyAreDroppedBeforeTheNextCommand)
     EXPECT_TRUE(host.messages.empty());
 }
 
+// A second line the analyser sends after a reply line is dropped before the
+// next command when it came with the reply, when it has begun to arrive, or
+// when it follows a reply that came in pieces; one that comes later than
+// that reaches the block reader, where it is no block.
+TEST_F(SocketReaders, StrayLinesAfterAReplyLine) {
+    const std::string stray = "+0,\"No error\"\n";
+    const struct {
+        const char* name;
+        std::vector<ServerStep> reply;  // "ONE" and what follows it
+        bool dropped;
+    } cases[] = {
+        {"in the same receive", {send_bytes("ONE\n" + stray), drain()}, true},
+        {"begun in the same receive, the rest later",
+         {send_bytes("ONE\n+0,\"No"), drain(), pause_for(20), send_bytes(" error\"\n")}, true},
+        {"after a reply that came in pieces",
+         {send_bytes("ON"), drain(), send_bytes("E\n"), drain(), pause_for(2), send_bytes(stray)}, true},
+        {"after the next command", {send_bytes("ONE\n"), drain(), read_line(), send_bytes(stray)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ServerStep> steps = c.reply;
+        if (c.dropped) steps.push_back(read_line());
+        steps.push_back(send_bytes("#13abc\n"));
+        LoopbackServer server(steps);
+        ASSERT_EQ(connect_to(server), 0);
+        std::vector<char> line(64);
+        EXPECT_EQ(read_reply_line(ctx, settings.gpib_address, line), 3);
+        EXPECT_STREQ(line.data(), "ONE");
+        ASSERT_EQ(send_command(ctx, settings.gpib_address, "OFV"), 0);
+        std::vector<uint8_t> block;
+        if (c.dropped) {
+            EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), 3);
+            EXPECT_EQ(text_of(block, block.size()), "abc");
+            EXPECT_TRUE(host.messages.empty());
+        } else {
+            EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
+            EXPECT_EQ(host.messages,
+                      std::vector<std::string>{socket_report_text(kOpInputingString, kErrorNotABlock)});
+        }
+        EXPECT_EQ(server.lines(), std::vector<std::string>{"OFV"});
+        close_link(ctx);
+        host.messages.clear();
+    }
+}
+
+// A block takes memory as its data arrive, not as its header announces, and
+// comes out whole however often it grew.
+TEST_F(SocketReaders, ANewBlockGrowsWithWhatArrives) {
+    std::string data(3'000'000, '\0');
+    std::iota(data.begin(), data.end(), 'a');
+    serve({"#73000000" + data.substr(0, 5000), data.substr(5000, 2'000'000), data.substr(2'005'000) + "\n"});
+    std::vector<uint8_t> block;
+    ASSERT_EQ(ibnyinput(ctx, settings.gpib_address, block), 3'000'000);
+    EXPECT_TRUE(text_of(block, block.size()) == data);
+    EXPECT_GE(block.capacity(), block.size() + 16);
+    end_case();
+
+    // About 111 MB announced, a thousand bytes sent.
+    serve({"#9111000000" + std::string(1000, 'x')});
+    std::vector<uint8_t> announced;
+    std::size_t largest = 0;
+    on_pump([&] {
+        largest = std::max(largest, announced.capacity());
+        if (host.pumps > 20) link.abort_request = 1;
+    });
+    EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, announced), -1);
+    EXPECT_GT(largest, 0u);
+    EXPECT_LE(largest, std::size_t{1} << 20);
+    EXPECT_EQ(announced.capacity(), 0u);
+}
+
 }  // namespace
 }  // namespace quelix::test

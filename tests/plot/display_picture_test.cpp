@@ -3,7 +3,9 @@
 #include "core/headless_host.h"
 #include "program/program_state.h"
 #include "gfx/painter_context.h"
+#include "display/bitmap_document.h"
 #include "display/display_metafile.h"
+#include "image/bmp_fixture.h"
 
 #include <QPainter>
 
@@ -31,6 +33,7 @@ struct DisplayPictureTest : testing::Test {
         image.fill(Qt::white);
         QPainter painter(&image);
         PainterContext dc(painter);
+        dc.set_screen_lines(true);
         paint_display(state.display, state.settings.fit_to_window != 0, state.plot.pen_colours[0], dc);
         return image;
     }
@@ -75,6 +78,26 @@ TEST_F(DisplayPictureTest, HighDensityScreensGetOneImagePixelPerScreenPixel) {
     const QImage& image = paint_picture(2.0);
     EXPECT_EQ(image.size(), QSize(600, 400));
     EXPECT_EQ(image.devicePixelRatio(), 2.0);
+}
+
+// A large screen bitmap shrunk to fit the window: its one-pixel grid lines
+// fall between the rows kept by the colour-on-colour rule, so the screen
+// averages instead and every line still shows, as grey.
+TEST_F(DisplayPictureTest, ShrunkBitmapsAreAveragedSoThinLinesSurvive) {
+    const std::vector<uint8_t> grid =
+        test::make_bitmap(600, 400, 24, 0, [](int32_t, int32_t y) { return y % 4 == 1 ? 0x000000u : 0xFFFFFFu; });
+    state.settings.fit_to_window = 1;
+    state.display.client_width = 150;
+    state.display.client_height = 100;
+    draw_bitmap_document(display_context(state), grid);
+    update_scroll_ranges(state.display, true);
+    const QImage image = picture_image();
+    int grey_rows = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb middle = image.pixel(image.width() / 2, y);
+        grey_rows += qGray(middle) > 100 && qGray(middle) < 230;
+    }
+    EXPECT_GE(grey_rows, 90);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/headless_host.h"
 #include "program/program_state.h"
 #include "display/display_metafile.h"
+#include "engine/model.h"
 #include "plot/pen_colours.h"
 #include "plot_fixture.h"
 
@@ -201,6 +202,35 @@ constexpr std::array<Colour, 48> kDescribedPalette = {{
     {0, 127, 255},   {0, 0, 255},     {50, 50, 204},   {159, 95, 159},  {147, 112, 219}, {255, 0, 255},
     {255, 0, 255},   {255, 0, 255},   {176, 0, 255},   {142, 35, 107},  {204, 50, 153},  {0, 0, 0},
 }};
+
+// Single entries transcribed from the description, written apart from the
+// rows above: a row typed wrong once, in the code, above or in the
+// simulator's palette, cannot agree with itself here.
+TEST(PenColours, EntriesCheckedOneByOneAgainstTheDescription) {
+    const struct {
+        uint32_t number;
+        Colour colour;
+    } palette[] = {{0, {0, 0, 0}}, {10, {255, 0, 0}}, {20, {153, 204, 50}}, {37, {0, 0, 255}},
+                   {44, {176, 0, 255}}, {47, {0, 0, 0}}};
+    for (const auto& entry : palette) {
+        SCOPED_TRACE("colour number " + std::to_string(entry.number));
+        PenColourTable pens = kInitialPenColours;
+        set_instrument_pen(pens, 3, entry.number);
+        EXPECT_EQ(pens[3], entry.colour);
+        EXPECT_EQ(kDescribedPalette[entry.number], entry.colour);
+        const sim::Rgb analyser = sim::palette_colour(static_cast<int>(entry.number));
+        EXPECT_EQ((Colour{analyser.r, analyser.g, analyser.b}), entry.colour);
+    }
+    const struct {
+        std::size_t pen;
+        Colour colour;
+    } pens[] = {{0, {0, 0, 0}}, {2, {204, 127, 50}}, {10, {176, 0, 255}}, {37, {0, 0, 0}}, {43, {255, 0, 0}}};
+    for (const auto& entry : pens) {
+        SCOPED_TRACE("pen " + std::to_string(entry.pen));
+        EXPECT_EQ(kInitialPenColours[entry.pen], entry.colour);
+        EXPECT_EQ(kDescribedPens[entry.pen], entry.colour);
+    }
+}
 
 TEST(PenColours, InitialTableIsTheDescribedOne) {
     for (std::size_t pen = 0; pen < kDescribedPens.size(); ++pen) {

@@ -1,5 +1,4 @@
 #include "program/document_command.h"
-#include "link/link_session.h"
 #include "core/headless_host.h"
 #include "program/program_state.h"
 
@@ -8,26 +7,22 @@
 namespace quelix {
 namespace {
 
+// Only a new document replaces the one shown; a failed or empty result
+// keeps it, its type and the enabled commands.
 TEST(DocumentCommand, CommonEnding) {
     struct Case {
-        DocumentCommand command;
         int32_t result;
-        uint16_t quiet;
         uint16_t present_after;
         uint16_t type_after;
-        int32_t length_after;
     };
     // Before each case: a plot of 3 bytes is shown, capture type set to 20.
     const Case cases[] = {
-        {DocumentCommand::kCapture, 3, 0, 1, 20, 3},
-        {DocumentCommand::kLoad, -1, 0, 0, 0, 0},
-        {DocumentCommand::kLoad, -1, 1, 0, 0, 0},
-        {DocumentCommand::kCapture, -1, 0, 0, 0, 0},
-        {DocumentCommand::kCapture, -1, 1, 1, 21, -1},  // failed while opening the link
-        {DocumentCommand::kDownload, -1, 1, 1, 21, -1},
+        {3, 1, 20},
+        {0, 1, 21},
+        {-1, 1, 21},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        SCOPED_TRACE("result " + std::to_string(c.result));
         HeadlessHost host;
         ProgramState state(host);
         state.document.assign({'a', 'b', 'c'});
@@ -35,12 +30,21 @@ TEST(DocumentCommand, CommonEnding) {
         state.document_type = 21;
         state.settings.capture_type = 20;
         state.busy = 1;
-        state.link.quiet_link_errors = c.quiet;
-        EXPECT_EQ(end_document_command(state, c.command, c.result), c.present_after);
+        EXPECT_EQ(end_document_command(state, c.result), c.present_after);
         EXPECT_EQ(state.document_type, c.type_after);
-        EXPECT_EQ(state.document.length(), c.length_after);
+        EXPECT_EQ(state.document.length(), 3);
         EXPECT_EQ(state.busy, 0);
     }
+}
+
+// Nothing shown and nothing new: still nothing.
+TEST(DocumentCommand, FailureWithoutADocumentLeavesNone) {
+    HeadlessHost host;
+    ProgramState state(host);
+    state.busy = 1;
+    EXPECT_EQ(end_document_command(state, -1), 0);
+    EXPECT_EQ(state.document_type, 0);
+    EXPECT_EQ(state.busy, 0);
 }
 
 }  // namespace

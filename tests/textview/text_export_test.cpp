@@ -223,6 +223,32 @@ TEST(TextExport, FileExportAndItsFailures) {
     EXPECT_EQ(f.host.beeps, 1);
 }
 
+// An export that comes out empty would replace a file with nothing: it is
+// refused and the file stays as it was.
+TEST(TextExport, NothingToExportLeavesTheFile) {
+    const struct {
+        const char* name;
+        uint16_t type;
+        uint16_t format;
+        Lines lines;
+    } cases[] = {
+        {"tabular data without a PNT line", kCaptureTabular, kCopyExcel, {"VNA:  5862A", "MODEL 5862A", "1  2"}},
+        {"a log of empty lines", kCaptureServiceLog, kCopyText, {"", "\x1b" "E", ""}},
+        {"no lines at all", kCaptureServiceLog, kCopyExcel, {}},
+    };
+    test::TempDir dir;
+    const std::filesystem::path file = dir / "kept.txt";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportFixture f(c.type);
+        f.show(c.lines);
+        test::write_file(file, {'o', 'l', 'd'});
+        EXPECT_EQ(export_text(text_context(f.state), &file, c.format, c.type), -1);
+        EXPECT_EQ(f.host.messages, Lines{"Nothing to export"});
+        EXPECT_EQ(test::read_file(file), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+}
+
 TEST(TextExport, BusyClipboardIsReported) {
     ExportFixture f(kCaptureServiceLog);
     f.show({"x"});

@@ -39,8 +39,20 @@ public:
             std::this_thread::sleep_for(budget);
             return {VI_ERROR_TMO, 0, false};
         }
+        std::size_t most = into.size();
+        if (drip.count() > 0) {
+            // A slow instrument: one byte every `drip`.
+            const auto due = last_byte_ + drip;
+            if (std::chrono::steady_clock::now() < due) {
+                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                    budget, due - std::chrono::steady_clock::now()));
+                return {VI_ERROR_TMO, 0, false};
+            }
+            last_byte_ = std::chrono::steady_clock::now();
+            most = 1;
+        }
         std::string& r = replies.front();
-        const std::size_t n = std::min(into.size(), r.size());
+        const std::size_t n = std::min(most, r.size());
         std::copy_n(r.begin(), n, into.begin());
         r.erase(0, n);
         const bool end = r.empty();
@@ -50,9 +62,11 @@ public:
     void abort() override { ++log_.aborts; }
 
     std::deque<std::string> replies;
+    std::chrono::milliseconds drip{0};
 
 private:
     Log& log_;
+    std::chrono::steady_clock::time_point last_byte_ = std::chrono::steady_clock::now();
 };
 
 struct Waited {
@@ -149,6 +163,33 @@ TEST_F(BuiltinVisaJobs, TerminateAbortsTheRunningJobAndQueuesItsEvent) {
     EXPECT_EQ(log.aborts, 1);  // a queued job is dropped without touching the instrument
     EXPECT_EQ(wait_event(visa, vi).status, VI_SUCCESS_QUEUE_NEMPTY);
     EXPECT_EQ(wait_event(visa, vi).status, VI_SUCCESS);
+}
+
+// The session's timeout ends a job that moves nothing for that long; a job
+// whose bytes keep coming runs as long as they do.
+TEST_F(BuiltinVisaJobs, TheTimeoutCountsFromTheLastByteMoved) {
+    ASSERT_EQ(visa.viSetAttribute(vi, VI_ATTR_TMO_VALUE, 100), VI_SUCCESS);
+    const auto run_to_completion = [&] {
+        Waited w{VI_ERROR_TMO};
+        for (int i = 0; i < 500 && w.status == VI_ERROR_TMO; ++i) w = wait_event(visa, vi);
+        return w;
+    };
+    std::vector<uint8_t> buffer(16);
+    ViJobId job = 0;
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(visa.viReadAsync(vi, buffer.data(), 16, &job), VI_SUCCESS);
+    const Waited silent = run_to_completion();
+    EXPECT_EQ(silent.job_status, VI_ERROR_TMO);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
+
+    instrument->drip = 30ms;
+    instrument->replies.push_back("0123456789\n");
+    start = std::chrono::steady_clock::now();
+    ASSERT_EQ(visa.viReadAsync(vi, buffer.data(), 16, &job), VI_SUCCESS);
+    const Waited slow = run_to_completion();
+    EXPECT_EQ(slow.job_status, VI_SUCCESS);
+    EXPECT_EQ(slow.count, 11u);
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 200ms);
 }
 
 TEST_F(BuiltinVisaJobs, AttributesAndEventsCheckTheirArguments) {

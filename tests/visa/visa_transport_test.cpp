@@ -90,13 +90,17 @@ TEST_F(VisaTransport, EscapeDuringAReadTerminatesTheJob) {
     ASSERT_TRUE(sim.ok()) << sim.error();
     ASSERT_EQ(open_capture_link(ctx), 0);
     ASSERT_EQ(send_command(ctx, 6, "OBMP"), 0);
-    host.on_pump = test::guarded_pump(link.abort_request, [this] {
-        if (host.pumps >= 3) link.abort_request = 1;
+    std::chrono::steady_clock::time_point aborted_at{};
+    host.on_pump = test::guarded_pump(link.abort_request, [&] {
+        if (host.pumps >= 3 && link.abort_request == 0) {
+            link.abort_request = 1;
+            aborted_at = std::chrono::steady_clock::now();
+        }
     });
-    const auto start = std::chrono::steady_clock::now();
     std::vector<uint8_t> block;
     EXPECT_EQ(ibnyinput(ctx, 6, block), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    // As on every link, within 200 ms of the Escape.
+    EXPECT_LT(std::chrono::steady_clock::now() - aborted_at, std::chrono::milliseconds(200));
     EXPECT_TRUE(block.empty());
     EXPECT_EQ(link.link_wait, 0);
     EXPECT_EQ(link.visa_error_code, 129);
@@ -104,6 +108,27 @@ TEST_F(VisaTransport, EscapeDuringAReadTerminatesTheJob) {
                                  "VXI-11 error while inputing a string\nTerminated from keyboard\nEnsure that:\n"
                                  "(1) The Ethernet cable is connected\n(2) The Ethernet address is set correctly"});
     EXPECT_EQ(host.beeps, 1);
+    close_link(ctx);
+}
+
+TEST_F(VisaTransport, ATimeLimitBecomesTheSessionTimeoutAndEndsASilentRead) {
+    test::SimProcess sim({"--vxi11", "--fault", "delay=5000"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    link.idle_limit = std::chrono::milliseconds{300};
+    ASSERT_EQ(open_capture_link(ctx), 0);
+    uint32_t timeout = 0;
+    ASSERT_EQ(link.visa_library.api().viGetAttribute(link.visa_session, VI_ATTR_TMO_VALUE, &timeout), VI_SUCCESS);
+    EXPECT_EQ(timeout, 300u);
+    ASSERT_EQ(send_command(ctx, 6, "OID"), 0);
+    host.on_pump = test::guarded_pump(link.abort_request);
+    const auto start = std::chrono::steady_clock::now();
+    char line[128];
+    EXPECT_EQ(read_reply_line(ctx, 6, line), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(link.visa_error_code, 128);
+    EXPECT_EQ(host.messages, std::vector<std::string>{
+                                 "VXI-11 error while inputing a string\nTerminated on timeout\nEnsure that:\n"
+                                 "(1) The Ethernet cable is connected\n(2) The Ethernet address is set correctly"});
     close_link(ctx);
 }
 

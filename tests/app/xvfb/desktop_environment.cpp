@@ -1,5 +1,6 @@
 // The window under a real X server: Xvfb is started here, not by the caller.
 #include "desktop_environment.h"
+#include "private_config.h"
 
 #include <cstdio>
 
@@ -23,6 +24,7 @@ void DesktopEnvironment::SetUp() {
     }
     qputenv("DISPLAY", server_->display().toLocal8Bit());
     qputenv("QT_QPA_PLATFORM", "xcb");
+    use_private_config_directory();
     app_ = std::make_unique<QApplication>(argc_, argv_);
 }
 

@@ -23,6 +23,7 @@ void FakeBus::set_option(const std::string& name, long value) {
     else if (name == "short_write") options_.short_write = on;
     else if (name == "read_error") options_.read_error = on;
     else if (name == "hang_reads") options_.hang_reads = on;
+    else if (name == "ignore_timeout") options_.ignore_timeout = on;
     else if (name == "fail_ibsic") options_.fail_ibsic = on;
     else if (name == "fail_ibonl") options_.fail_ibonl = on;
 }
@@ -84,6 +85,7 @@ int FakeBus::simple(const char* call, int ud, std::initializer_list<int> args) {
     if (!valid(ud)) return fail(kEdvr);
     if (op_ != Op::kNone && !completed_) return fail(kEoip);
     if (std::strcmp(call, "ibeot") == 0) eot_ = *args.begin();
+    if (std::strcmp(call, "ibtmo") == 0) timeout_code_ = *args.begin();
     if (std::strcmp(call, "ibsic") == 0) {
         if (options_.fail_ibsic) return fail(kEsac);
         analyser_listens_ = analyser_talks_ = board_listens_ = false;
@@ -96,6 +98,7 @@ int FakeBus::start(Op op, long count) {
     op_ = op;
     op_count_ = count;
     polls_left_ = options_.polls;
+    op_started_ = std::chrono::steady_clock::now();
     completed_ = false;
     ibcntl = 0;
     ibsta = kCic;  // running: no CMPL yet
@@ -153,8 +156,26 @@ int FakeBus::wait(int ud, int mask) {
         const bool stalled = op_ == Op::kRead &&
                              (options_.hang_reads || !analyser_talks_ || replies_.empty());
         if (!stalled && --polls_left_ <= 0) complete();
+        else if (stalled && !options_.ignore_timeout && timed_out()) time_out();
     }
     return ibsta;
+}
+
+bool FakeBus::timed_out() const {
+    // T10us .. T1000s: 10 us times 1, 3, 10, 30 ... by code.
+    if (timeout_code_ <= 0) return false;
+    const int code = timeout_code_ - 1;
+    double seconds = 10e-6;
+    for (int i = 0; i < code / 2; ++i) seconds *= 10;
+    if (code % 2 == 1) seconds *= 3;
+    return std::chrono::steady_clock::now() - op_started_ >= std::chrono::duration<double>(seconds);
+}
+
+void FakeBus::time_out() {
+    completed_ = true;
+    ibcntl = 0;
+    ibsta = kErr | kTimo | kCmpl | kCic;
+    iberr = kEabo;
 }
 
 void FakeBus::complete() {

@@ -1,6 +1,7 @@
 // The emulated board, bus and analyser behind the fake NI-488.2 calls.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,6 +12,7 @@
 namespace quelix::fake {
 
 inline constexpr int kErr = 0x8000;
+inline constexpr int kTimo = 0x4000;
 inline constexpr int kEnd = 0x2000;
 inline constexpr int kCmpl = 0x100;
 inline constexpr int kCic = 0x20;
@@ -32,6 +34,7 @@ struct Options {
     bool short_write = false;
     bool read_error = false;
     bool hang_reads = false;
+    bool ignore_timeout = false;
     bool fail_ibsic = false;
     bool fail_ibonl = false;
 };
@@ -78,6 +81,8 @@ private:
     void deliver(const uint8_t* bytes, long count, bool eoi);
     void complete_write();
     void complete_read();
+    bool timed_out() const;
+    void time_out();
 
     Options options_;
     Responder responder_;
@@ -86,6 +91,10 @@ private:
     int eot_ = 1;
 
     // Bus addressing from the command bytes.
+    // The driver timeout (ibtmo), applied to asynchronous operations too.
+    int timeout_code_ = 0;
+    std::chrono::steady_clock::time_point op_started_;
+
     bool analyser_listens_ = false;
     bool analyser_talks_ = false;
     bool board_listens_ = false;

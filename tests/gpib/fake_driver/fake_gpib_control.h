@@ -15,7 +15,9 @@ void fake_gpib_reset(void);
 // "no_listener_on_lf" (the one-byte write with EOI finds no listener),
 // "short_write" (writes move one byte less), "read_error" (reads end with
 // ERR and EABO after their bytes), "hang_reads" (reads never complete),
-// "fail_ibsic" (interface clear fails: not system controller).
+// "fail_ibsic" (interface clear fails: not system controller). A read
+// that would never complete ends when the timeout set with ibtmo runs out
+// (ERR and TIMO, error EABO), unless "ignore_timeout" is set.
 void fake_gpib_set(const char* option, long value);
 // The analyser's reply to one command (text without the line feed), in
 // place of the engine's.
