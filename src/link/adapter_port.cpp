@@ -1,6 +1,7 @@
 #include "link/adapter_port.h"
 
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link/serial_port.h"
 
 #include <arpa/inet.h>
@@ -19,6 +20,8 @@
 namespace quelix {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 bool try_again(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
@@ -56,10 +59,10 @@ int32_t connect_tcp(LinkContext& ctx, const AdapterTarget& target) {
     ::setsockopt(link.adapter_handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (::connect(link.adapter_handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
     if (errno != EINPROGRESS) return kErrorTransferFailed;
+    const Clock::time_point start = Clock::now();
     while (true) {
-        const AdapterPass pass = adapter_pass(ctx, POLLOUT);
-        if (pass == AdapterPass::kAborted) return kErrorTerminatedFromKeyboard;
-        if (pass == AdapterPass::kFailed) return kErrorSocketWaitFailed;
+        const AdapterPass pass = adapter_pass(ctx, POLLOUT, start);
+        if (const int32_t code = adapter_pass_error(pass); code != 0) return code;
         if (pass == AdapterPass::kReady) break;
     }
     int error = 0;
@@ -72,19 +75,47 @@ int32_t connect_tcp(LinkContext& ctx, const AdapterTarget& target) {
 
 }  // namespace
 
-AdapterPass adapter_pass(LinkContext& ctx, short events) {
+namespace {
+
+AdapterPass one_pass(LinkContext& ctx, short events, std::optional<Clock::time_point> since) {
     LinkSession& link = ctx.link;
     if (link.abort_request == 1) return AdapterPass::kAborted;
     link.link_wait = 1;
     pollfd entry{link.adapter_handle, events, 0};
     const int result = ::poll(&entry, 1, static_cast<int>(kAdapterPass.count()));
+    const int error = errno;
     ctx.host.pump_one_message();
     link.link_wait = 0;
-    if (result < 0 && errno != EINTR) return AdapterPass::kFailed;
-    if (result <= 0) return link.abort_request == 1 ? AdapterPass::kAborted : AdapterPass::kNothing;
-    // Errors and hang-ups count as ready: the read or write that follows
-    // finds out what happened.
-    return (entry.revents & POLLNVAL) != 0 ? AdapterPass::kFailed : AdapterPass::kReady;
+    if (result < 0 && error != EINTR) return AdapterPass::kFailed;
+    if (result > 0) {
+        // Errors and hang-ups count as ready: the read or write that follows
+        // finds out what happened.
+        return (entry.revents & POLLNVAL) != 0 ? AdapterPass::kFailed : AdapterPass::kReady;
+    }
+    if (link.abort_request == 1) return AdapterPass::kAborted;
+    if (since && link.idle_limit.count() > 0 && Clock::now() - *since >= link.idle_limit) return AdapterPass::kTimedOut;
+    return AdapterPass::kNothing;
+}
+
+}  // namespace
+
+AdapterPass adapter_pass(LinkContext& ctx, short events, std::optional<Clock::time_point> since) {
+    const AdapterPass pass = one_pass(ctx, events, since);
+    if (const int32_t code = adapter_pass_error(pass); code != 0 && code != kErrorSocketWaitFailed) {
+        trace_wait_end(ctx, code);
+    }
+    return pass;
+}
+
+int32_t adapter_pass_error(AdapterPass pass) {
+    switch (pass) {
+    case AdapterPass::kAborted: return kErrorTerminatedFromKeyboard;
+    case AdapterPass::kTimedOut: return kErrorTerminatedOnTimeout;
+    case AdapterPass::kFailed: return kErrorSocketWaitFailed;
+    case AdapterPass::kReady:
+    case AdapterPass::kNothing: return 0;
+    }
+    return 0;
 }
 
 int32_t connect_adapter(LinkContext& ctx, const AdapterTarget& target) {
@@ -104,18 +135,18 @@ void disconnect_adapter(LinkContext& ctx) {
 
 int32_t adapter_write(LinkContext& ctx, std::string_view bytes) {
     LinkSession& link = ctx.link;
+    Clock::time_point moved = Clock::now();
     while (!bytes.empty()) {
         const ssize_t sent = link.adapter_on_socket
                                  ? ::send(link.adapter_handle, bytes.data(), bytes.size(), MSG_NOSIGNAL)
                                  : ::write(link.adapter_handle, bytes.data(), bytes.size());
         if (sent > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(sent));
+            moved = Clock::now();
             continue;
         }
         if (sent < 0 && !try_again(errno)) return error_code_for(errno);
-        const AdapterPass pass = adapter_pass(ctx, POLLOUT);
-        if (pass == AdapterPass::kAborted) return kErrorTerminatedFromKeyboard;
-        if (pass == AdapterPass::kFailed) return kErrorSocketWaitFailed;
+        if (const int32_t code = adapter_pass_error(adapter_pass(ctx, POLLOUT, moved)); code != 0) return code;
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "link/adapter_target.h"
 #include "link/block_header.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link/socket_readers.h"
 #include "link/socket_transport.h"
 
@@ -23,16 +24,16 @@ using Clock = std::chrono::steady_clock;
 // No adapter talks this long in answer to "++ver".
 constexpr std::size_t kMaxVersionLength = 256;
 
-// Reports a failed step. After an abort the analyser is told to drop the
-// rest of its reply and what already came is dropped, so that the adapter
-// is quiet for whatever comes next.
+// Reports a failed step. After an abort or a time-out the analyser is told
+// to drop the rest of its reply and what already came is dropped, so that
+// the adapter is quiet for whatever comes next.
 void report_step_failure(LinkContext& ctx, int32_t code) {
     ctx.link.adapter_error_code = code;
-    if (code == kErrorTerminatedFromKeyboard) {
+    if (code == kErrorTerminatedFromKeyboard || code == kErrorTerminatedOnTimeout) {
         adapter_write_now(ctx, kAdapterClearCommand);
         drain_adapter(ctx);
     }
-    report_failure(ctx.host, adapter_report_text(ctx.link.operation_code, code));
+    report_link_failure(ctx, adapter_report_text(ctx.link.operation_code, code));
 }
 
 uint16_t checked(LinkContext& ctx, int32_t code) {
@@ -43,11 +44,13 @@ uint16_t checked(LinkContext& ctx, int32_t code) {
 
 // Passes over the adapter's input until `take` says stop (true) or `limit`
 // has passed since `start`; every byte that arrives goes to `take`. 0, or
-// the error code of an abort or a failed stream. `timed_out` tells whether
-// the limit ended it.
+// the error code of an abort, a failed stream or, when `idle_limited`, the
+// link's idle limit passing without a byte. `timed_out` tells whether
+// `limit` ended it.
 template <typename Take>
-int32_t watch_input(LinkContext& ctx, Clock::duration limit, Take take, bool& timed_out) {
+int32_t watch_input(LinkContext& ctx, Clock::duration limit, bool idle_limited, Take take, bool& timed_out) {
     const Clock::time_point start = Clock::now();
+    Clock::time_point last_byte = start;
     std::array<uint8_t, 512> bytes;
     timed_out = false;
     while (true) {
@@ -55,23 +58,24 @@ int32_t watch_input(LinkContext& ctx, Clock::duration limit, Take take, bool& ti
             timed_out = true;
             return 0;
         }
-        const AdapterPass pass = adapter_pass(ctx, POLLIN);
-        if (pass == AdapterPass::kAborted) return kErrorTerminatedFromKeyboard;
-        if (pass == AdapterPass::kFailed) return kErrorSocketWaitFailed;
+        const AdapterPass pass = adapter_pass(ctx, POLLIN, idle_limited ? std::optional(last_byte) : std::nullopt);
+        if (const int32_t code = adapter_pass_error(pass); code != 0) return code;
         const int32_t n = pass == AdapterPass::kReady ? adapter_read_now(ctx, bytes.data(), bytes.size()) : 0;
         if (n < 0) return -n;
+        if (n > 0) last_byte = Clock::now();
         if (take(std::string_view(reinterpret_cast<const char*>(bytes.data()), static_cast<std::size_t>(n)))) return 0;
     }
 }
 
 // Whatever the adapter still sends (stray bytes, answers of a program before
 // us, complaints about commands it does not know) is dropped until it has
-// been quiet for a while.
+// been quiet for a while. Waiting for quiet is no wait for a byte: the idle
+// limit does not end it.
 int32_t settle_adapter(LinkContext& ctx) {
     Clock::time_point last = Clock::now();
     bool timed_out = false;
     return watch_input(
-        ctx, kAdapterSettleLimit,
+        ctx, kAdapterSettleLimit, false,
         [&last](std::string_view bytes) {
             if (!bytes.empty()) last = Clock::now();
             return Clock::now() - last >= kAdapterSettleQuiet;
@@ -85,7 +89,7 @@ int32_t read_version(LinkContext& ctx, std::string& version) {
     bool timed_out = false;
     bool ended = false;
     const int32_t code = watch_input(
-        ctx, kAdapterVersionWait,
+        ctx, kAdapterVersionWait, true,
         [&](std::string_view bytes) {
             text += bytes;
             ended = text.find('\n') != std::string::npos;
@@ -107,6 +111,7 @@ int32_t set_up_adapter(LinkContext& ctx) {
     if (code == 0) code = settle_adapter(ctx);
     if (code == 0) code = adapter_write(ctx, adapter_setup_commands(ctx.settings.gpib_address));
     if (code == 0) code = read_version(ctx, link.adapter_version);
+    if (code == 0) trace_adapter_version(ctx, link.adapter_version);
     if (code == 0) link.adapter_address = ctx.settings.gpib_address;
     return code;
 }
@@ -124,7 +129,8 @@ struct AdapterRead {
     bool asked = false;    // a "++read" has gone out
     bool started = false;  // the reply has begun
     bool brought = false;  // the latest "++read" has brought bytes
-    Clock::time_point since;
+    Clock::time_point since;      // of the latest "++read" or byte
+    Clock::time_point last_byte;  // or of the first "++read": the idle limit counts from here
 };
 
 int32_t adapter_receive(LinkContext& ctx, AdapterRead& read, uint8_t* into, std::size_t limit) {
@@ -134,31 +140,22 @@ int32_t adapter_receive(LinkContext& ctx, AdapterRead& read, uint8_t* into, std:
         // begun says the analyser has ended it; otherwise we ask again.
         if (read.asked && read.started && !read.brought) return kStreamEnded;
         if (checked(ctx, adapter_write(ctx, kAdapterReadCommand)) != 0) return kReceiveFailed;
+        // Asking again is no progress: the idle limit keeps counting.
+        if (!read.asked) read.last_byte = Clock::now();
         read.asked = true;
         read.brought = false;
         read.since = Clock::now();
     }
-    int32_t n = 0;
-    switch (adapter_pass(ctx, POLLIN)) {
-    case AdapterPass::kAborted:
-        n = -kErrorTerminatedFromKeyboard;
-        break;
-    case AdapterPass::kFailed:
-        n = -kErrorSocketWaitFailed;
-        break;
-    case AdapterPass::kNothing:
-        return 0;
-    case AdapterPass::kReady:
-        n = adapter_read_now(ctx, into, limit);
-        break;
-    }
+    const AdapterPass pass = adapter_pass(ctx, POLLIN, read.last_byte);
+    if (pass == AdapterPass::kNothing) return 0;
+    const int32_t n = pass == AdapterPass::kReady ? adapter_read_now(ctx, into, limit) : -adapter_pass_error(pass);
     if (n < 0) {
         report_step_failure(ctx, -n);
         return kReceiveFailed;
     }
     if (n > 0) {
         read.started = read.brought = true;
-        read.since = Clock::now();
+        read.since = read.last_byte = Clock::now();
     }
     return n;
 }
@@ -194,8 +191,8 @@ uint16_t open_adapter(LinkContext& ctx) {
     if (code == 0) return 0;
     link.adapter_error_code = code;
     disconnect_adapter(ctx);
-    if (code == kErrorTerminatedFromKeyboard) report_failure(ctx.host, adapter_report_text(link.operation_code, code));
-    else report_failure(ctx.host, adapter_open_failure_text(text));
+    if (code == kErrorTerminatedFromKeyboard) report_link_failure(ctx, adapter_report_text(link.operation_code, code));
+    else report_link_failure(ctx, adapter_open_failure_text(text));
     return 1;
 }
 

@@ -1,16 +1,18 @@
 // The GPIB adapter link against quelix-sim --adapter, over its TCP port and
 // its pseudo-terminal: conversations under wire and adapter faults,
-// escaping, short blocks, aborts at every stage, and adapters that are not
-// there or not in a known state.
+// escaping, short blocks, aborts at every stage, the time limit, the trace,
+// and adapters that are not there or not in a known state.
 #include "engine/adapter_emulation.h"
 #include "engine/engine.h"
 #include "link/adapter_protocol.h"
 #include "link/adapter_transport.h"
 #include "link/command_io.h"
 #include "link/link_messages.h"
+#include "link/link_trace.h"
 #include "link_fixture.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
+#include "trace_file.h"
 
 #include <chrono>
 #include <fstream>
@@ -136,6 +138,7 @@ protected:
     sim::Engine engine_{sim_model()};
     std::unique_ptr<SimProcess> sim_;
     Clock::time_point aborted_at_{};
+    std::string trace_error_;
 };
 
 TEST_F(AdapterLink, ConversationOnBothEndsUnderEachHarmlessFault) {
@@ -268,6 +271,118 @@ TEST_F(AdapterLink, AnAbortEndsEveryWaitSoonAndLeavesTheAdapterUsable) {
             }
         }
     }
+}
+
+// An adapter that answered its set-up and then stays silent: every line
+// up to "++ver" is read, the version answered, nothing more.
+std::vector<ServerStep> silent_after_set_up() {
+    std::vector<ServerStep> steps(9, read_line());
+    steps.push_back(send_bytes("silent adapter 1.0\r\n"));
+    return steps;
+}
+
+TEST_F(AdapterLink, ASilentAdapterOrAnalyserEndsAtTheTimeLimit) {
+    // Longer than an adapter read, so that the reads asked again do not
+    // start the clock again; shorter than the wait for "++ver".
+    constexpr auto kLimit = 1500ms;
+    static_assert(kLimit > kAdapterReadQuiet && kLimit < kAdapterVersionWait);
+    // The wait polls in 50 ms passes; a loaded machine may add more.
+    constexpr auto kLate = 1s;
+    const std::string timed_out = adapter_report_text(kOpInputingString, kErrorTerminatedOnTimeout);
+    link.idle_limit = kLimit;
+
+    for (const End end : {End::kTcp, End::kPty}) {
+        SCOPED_TRACE(end == End::kTcp ? "a silent analyser over TCP" : "a silent analyser over the pseudo-terminal");
+        host.messages.clear();
+        ASSERT_EQ(start("stall", end), 0);
+        ASSERT_EQ(command("OFV"), 0);
+        const auto started = Clock::now();
+        std::vector<uint8_t> block;
+        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), -1);
+        EXPECT_GE(Clock::now() - started, kLimit);
+        EXPECT_LT(Clock::now() - started, kLimit + kLate);
+        EXPECT_EQ(host.messages, std::vector<std::string>{timed_out});
+        // The read that was cut is cleared; the adapter goes on.
+        host.messages.clear();
+        ASSERT_EQ(command("OID"), 0);
+        EXPECT_EQ(reply_line(), expected_line("OID"));
+        const std::vector<std::string> lines = logged_lines();
+        EXPECT_NE(std::ranges::find(lines, "++clr"), lines.end());
+        close_link(ctx);
+    }
+
+    {
+        SCOPED_TRACE("a silent adapter");
+        host.messages.clear();
+        LoopbackServer adapter(silent_after_set_up(), std::nullopt);
+        settings.adapter.target = "127.0.0.1:" + std::to_string(adapter.port());
+        ASSERT_EQ(open_capture_link(ctx), 0) << (host.messages.empty() ? "" : host.messages.front());
+        ASSERT_EQ(command("OID"), 0);
+        const auto started = Clock::now();
+        EXPECT_EQ(reply_line(), "(failed)");
+        EXPECT_GE(Clock::now() - started, kLimit);
+        EXPECT_LT(Clock::now() - started, kLimit + kLate);
+        EXPECT_EQ(host.messages, std::vector<std::string>{timed_out});
+        close_link(ctx);
+    }
+
+    {
+        SCOPED_TRACE("an adapter that never answers its version");
+        host.messages.clear();
+        LoopbackServer adapter({}, std::nullopt);
+        settings.adapter.target = "127.0.0.1:" + std::to_string(adapter.port());
+        const auto started = Clock::now();
+        EXPECT_EQ(open_capture_link(ctx), 1);
+        EXPECT_LT(Clock::now() - started, kAdapterSettleQuiet + kLimit + kLate);
+        EXPECT_EQ(host.messages, std::vector<std::string>{adapter_open_failure_text(settings.adapter.target)});
+    }
+}
+
+TEST_F(AdapterLink, TheTraceShowsTheAdapterAndEveryEvent) {
+    link.trace = LinkTrace::open(dir_.path() / "trace.log", "tester", trace_error_);
+    ASSERT_TRUE(link.trace) << trace_error_;
+    link.idle_limit = 5s;
+    settings.gpib_address = 17;
+    ASSERT_EQ(start("", End::kTcp), 0);
+    const std::string target = settings.adapter.target;
+    const std::string line = expected_line("OID");
+    engine_.respond("FMB");
+    const std::vector<uint8_t> data = expected_block("OFV");
+
+    ASSERT_EQ(command("OID"), 0);
+    ASSERT_EQ(reply_line(), line);
+    ASSERT_EQ(command("FMB"), 0);
+    ASSERT_EQ(command("OFV"), 0);
+    std::vector<uint8_t> block;
+    ASSERT_EQ(ibnyinput(ctx, settings.gpib_address, block), static_cast<int32_t>(data.size()));
+    ASSERT_EQ(command("FMB"), 0);  // no reply: the read waits until Escape
+    abort_later(4);
+    EXPECT_EQ(reply_line(), "(failed)");
+    close_link(ctx);
+    settings.adapter.target = "/nonexistent/ttyUSB0";
+    EXPECT_EQ(open_capture_link(ctx), 1);
+
+    const std::string length = std::to_string(data.size());
+    const std::vector<std::string> expected{
+        "open GPIB adapter \"" + target + "\", address 17, time limit 5 s",
+        "adapter \"" + std::string(sim::kAdapterVersion) + "\"",
+        "opened",
+        "send \"OID\"",
+        "reply " + std::to_string(line.size() + 1) + " bytes " + escaped_text(line + "\n"),
+        "send \"FMB\"",
+        "send \"OFV\"",
+        "header #" + std::to_string(length.size()) + length + ": " + std::to_string(length.size()) +
+            " length digits, " + length + " data bytes",
+        "block " + length + " bytes " + escaped_bytes(data),
+        "send \"FMB\"",
+        "abort inputing a string",
+        "failure " + escaped_text(adapter_report_text(kOpInputingString, kErrorTerminatedFromKeyboard), 1000),
+        "close",
+        "open GPIB adapter \"/nonexistent/ttyUSB0\", address 17, time limit 5 s",
+        "failure \"No GPIB adapter answers on /nonexistent/ttyUSB0\"",
+        "open failed",
+    };
+    EXPECT_EQ(events_of(dir_.path() / "trace.log"), expected);
 }
 
 TEST_F(AdapterLink, NoAdapterAnswers) {
