@@ -25,6 +25,10 @@ constexpr FaultFlag kFlags[] = {
     {"zero-length-block", &Faults::zero_length_block},
     {"two-lines", &Faults::two_lines},
     {"crlf", &Faults::crlf},
+    {"adapter-slow", &Faults::adapter_slow},
+    {"adapter-drop-last", &Faults::adapter_drop_last},
+    {"adapter-auto", &Faults::adapter_auto},
+    {"adapter-stray", &Faults::adapter_stray},
 };
 
 constexpr std::string_view kDelay = "delay=";

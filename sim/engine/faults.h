@@ -23,6 +23,11 @@ struct Faults {
     bool zero_length_block = false;  // "#10" line feed
     bool two_lines = false;          // a second line in the same send as a reply line
     bool crlf = false;               // lines end with CR LF
+    // The GPIB adapter's own faults.
+    bool adapter_slow = false;       // every "++" command takes its time
+    bool adapter_drop_last = false;  // a long read loses its last byte
+    bool adapter_auto = false;       // left in auto-read mode by another program
+    bool adapter_stray = false;      // stray bytes for every client that connects
 };
 
 inline constexpr int kMaxDelayMs = 60000;

@@ -1,4 +1,5 @@
 // quelix-sim: stands in for the analyser on the network.
+#include "server/adapter_front_end.h"
 #include "server/server_options.h"
 #include "server/stop_signal.h"
 #include "server/tcp_front_end.h"
@@ -65,16 +66,32 @@ int serve(const ServerOptions& options) {
             return kStartError;
         }
     }
+    std::unique_ptr<AdapterTcpFrontEnd> adapter_tcp;
+    std::unique_ptr<AdapterPtyFrontEnd> adapter_pty;
+    if (options.adapter) {
+        adapter_tcp = AdapterTcpFrontEnd::open(options.host, options.adapter_port,
+                                               AdapterEmulation(engine, options.faults, on_line), error);
+        if (adapter_tcp) adapter_pty = AdapterPtyFrontEnd::open(AdapterEmulation(engine, options.faults, on_line), stop, error);
+        if (!adapter_tcp || !adapter_pty) {
+            std::fprintf(stderr, "quelix-sim: %s\n", error.c_str());
+            return kStartError;
+        }
+    }
     std::string listening = "listening tcp=" + std::to_string(tcp->port()) +
                             " udp=" + (udp ? std::to_string(udp->port()) : std::string("-"));
     if (vxi11) listening += " vxi11=" + std::to_string(vxi11->core_port());
+    if (adapter_tcp) listening += " adapter=" + std::to_string(adapter_tcp->port()) + " pty=" + adapter_pty->path();
     std::printf("%s\n", listening.c_str());
     std::fflush(stdout);
 
-    constexpr std::size_t kOwnFds = 3;
+    constexpr std::size_t kOwnFds = 5;
     std::vector<pollfd> fds;
     while (!stop.requested()) {
-        fds = {{stop.fd(), POLLIN, 0}, {tcp->poll_fd(), POLLIN, 0}, {udp ? udp->poll_fd() : -1, POLLIN, 0}};
+        fds = {{stop.fd(), POLLIN, 0},
+               {tcp->poll_fd(), POLLIN, 0},
+               {udp ? udp->poll_fd() : -1, POLLIN, 0},
+               {adapter_tcp ? adapter_tcp->poll_fd() : -1, POLLIN, 0},
+               {adapter_pty ? adapter_pty->poll_fd() : -1, POLLIN, 0}};
         if (vxi11) vxi11->add_poll_fds(fds);
         if (poll(fds.data(), fds.size(), vxi11 ? vxi11->poll_timeout_ms() : -1) < 0) {
             if (errno == EINTR) continue;
@@ -83,6 +100,8 @@ int serve(const ServerOptions& options) {
         if (fds[0].revents) stop.check();
         if (!stop.requested() && fds[1].revents) tcp->on_readable(engine, options.faults, on_line, stop);
         if (!stop.requested() && fds[2].revents) udp->on_readable(engine, options.faults, on_line, stop);
+        if (!stop.requested() && fds[3].revents) adapter_tcp->on_readable(stop);
+        if (!stop.requested() && fds[4].revents) adapter_pty->on_readable(stop);
         if (!stop.requested() && vxi11) vxi11->handle_poll(fds.data() + kOwnFds, fds.size() - kOwnFds);
     }
     if (log) std::fclose(log);

@@ -24,14 +24,19 @@ const char* const kUsage =
     "                    leading-zeros, byte-by-byte, split-header,\n"
     "                    text-before-block, delay=MS, stall, truncate,\n"
     "                    close-mid-reply, indefinite-block, zero-length-block,\n"
-    "                    two-lines, crlf\n"
+    "                    two-lines, crlf; for the GPIB adapter: adapter-slow,\n"
+    "                    adapter-drop-last, adapter-auto, adapter-stray\n"
     "  --log FILE        append every received command line to FILE\n"
     "  --vxi11           also serve VXI-11 (core and abort channels), registered\n"
     "                    with the system portmapper (rpcbind must run)\n"
+    "  --adapter         also serve a \"++ command\" GPIB adapter in front of the\n"
+    "                    same analyser, on a TCP port and on a pseudo-terminal\n"
+    "  --adapter-port N  the adapter's TCP port; 0 picks a free one (default 0)\n"
     "  --help            show this text\n"
     "\n"
     "Prints \"listening tcp=<port> udp=<port or ->\" once it accepts connections,\n"
-    "followed by \" vxi11=<core port>\" with --vxi11.\n";
+    "followed by \" vxi11=<core port>\" with --vxi11 and\n"
+    "\" adapter=<port> pty=<device>\" with --adapter.\n";
 
 namespace {
 
@@ -75,6 +80,10 @@ std::optional<ServerOptions> parse_server_options(const std::vector<std::string>
             options.vxi11 = true;
             continue;
         }
+        if (name == "--adapter") {
+            options.adapter = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = name.rfind("--", 0) == 0 ? "option " + name + " needs a value" : "unknown argument " + name;
             return std::nullopt;
@@ -85,6 +94,8 @@ std::optional<ServerOptions> parse_server_options(const std::vector<std::string>
             options.host = value;
         } else if (name == "--port") {
             ok = parse_number(value, 0, 65535, options.tcp_port);
+        } else if (name == "--adapter-port") {
+            ok = parse_number(value, 0, 65535, options.adapter_port);
         } else if (name == "--udp-port") {
             ok = parse_number(value, 0, 65535, options.udp_port);
         } else if (name == "--family") {

@@ -18,6 +18,8 @@ struct ServerOptions {
     Faults faults;
     std::string log_path;   // every received command line is appended here
     bool vxi11 = false;     // also serve VXI-11, registered with the portmapper
+    bool adapter = false;   // also serve a GPIB adapter on TCP and a pseudo-terminal
+    int adapter_port = 0;   // its TCP port; 0 picks a free one
     bool help = false;
 };
 

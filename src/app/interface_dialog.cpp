@@ -3,6 +3,7 @@
 #include "app/dialog_values.h"
 #include "app/screen_fit.h"
 #include "core/host.h"
+#include "link/adapter_target.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -17,23 +18,26 @@
 namespace quelix {
 namespace {
 
-constexpr int kProtocolButtons[] = {kProtocolGpib, kProtocolUsb, kProtocolVxi11, kProtocolTcp};
-constexpr const char* kProtocolTexts[] = {"GPIB", "USB", "VXI-11", "TCP/IP"};
+constexpr int kProtocolButtons[] = {kProtocolGpib, kProtocolUsb, kProtocolVxi11, kProtocolTcp, kProtocolAdapter};
+constexpr const char* kProtocolTexts[] = {"GPIB", "USB", "VXI-11", "TCP/IP", "GPIB adapter"};
+constexpr uint32_t kBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
 constexpr int kAddresses = 31, kBoards = 4, kHs488Lengths = 15;
 constexpr int kIpAddressMax = 31;
 constexpr int kSerialMax = 16;
 
 // The fields a link reads. UDP, which has no button, uses the address (and a
-// port this dialog does not show).
+// port this dialog does not show). The GPIB adapter addresses the analyser
+// on its bus, but has no board or HS488 of ours.
 struct LinkFields {
-    bool gpib = false, address = false, port = false, usb = false;
+    bool gpib_address = false, gpib_bus = false, address = false, port = false, usb = false, adapter = false;
 };
 
 LinkFields fields_of(int protocol) {
     switch (protocol) {
-    case kProtocolGpib: return {.gpib = true};
+    case kProtocolGpib: return {.gpib_address = true, .gpib_bus = true};
     case kProtocolTcp: return {.address = true, .port = true};
     case kProtocolUsb: return {.usb = true};
+    case kProtocolAdapter: return {.gpib_address = true, .adapter = true};
     default: return {.address = true};
     }
 }
@@ -104,6 +108,22 @@ InterfaceDialog::InterfaceDialog(Settings& settings, Host& host, QWidget* parent
     usb->addRow(QStringLiteral("Serial"), serial_);
     layout->addWidget(usb_box);
 
+    auto* adapter_box = new QGroupBox(QStringLiteral("GPIB Adapter Related"), body);
+    auto* adapter = new QFormLayout(adapter_box);
+    adapter_ = new QLineEdit(QString::fromStdString(settings_.adapter.target), adapter_box);
+    adapter_->setMaxLength(static_cast<int>(kMaxAdapterTargetLength));
+    adapter_->setPlaceholderText(QStringLiteral("host:1234 or /dev/ttyUSB0"));
+    baud_ = new QComboBox(adapter_box);
+    for (const uint32_t rate : kBaudRates) baud_->addItem(QString::number(rate), rate);
+    // A rate from elsewhere stays selectable.
+    if (baud_->findData(settings_.adapter.baud) < 0) {
+        baud_->addItem(QString::number(settings_.adapter.baud), settings_.adapter.baud);
+    }
+    baud_->setCurrentIndex(baud_->findData(settings_.adapter.baud));
+    adapter->addRow(QStringLiteral("Host:Port or Device"), adapter_);
+    adapter->addRow(QStringLiteral("Baud Rate"), baud_);
+    layout->addWidget(adapter_box);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -120,19 +140,23 @@ InterfaceDialog::InterfaceDialog(Settings& settings, Host& host, QWidget* parent
 
 QAbstractButton* InterfaceDialog::protocol_button(int number) const { return protocols_->button(number); }
 
-// The first checked of GPIB, TCP/IP, USB and VXI-11; none keeps the stored one.
+// The first checked of GPIB, TCP/IP, USB, VXI-11 and the GPIB adapter; none
+// keeps the stored one.
 int InterfaceDialog::chosen_protocol() const {
-    for (int number : {kProtocolGpib, kProtocolTcp, kProtocolUsb, kProtocolVxi11})
+    for (int number : {kProtocolGpib, kProtocolTcp, kProtocolUsb, kProtocolVxi11, kProtocolAdapter})
         if (protocols_->button(number)->isChecked()) return number;
     return settings_.protocol;
 }
 
 void InterfaceDialog::enable_fields_of(int protocol) {
     const LinkFields use = fields_of(protocol);
-    for (QComboBox* list : {address_, board_, hs488_}) list->setEnabled(use.gpib);
+    address_->setEnabled(use.gpib_address);
+    for (QComboBox* list : {board_, hs488_}) list->setEnabled(use.gpib_bus);
     ip_->setEnabled(use.address);
     port_->setEnabled(use.port);
     for (QLineEdit* edit : {vendor_, product_, serial_}) edit->setEnabled(use.usb);
+    adapter_->setEnabled(use.adapter);
+    baud_->setEnabled(use.adapter);
 }
 
 // A field the link does not use may stay as it is; a valid value in it is
@@ -143,6 +167,8 @@ bool InterfaceDialog::take_edit_boxes(int protocol) {
     const std::optional<uint16_t> port = tcp_port_from_text(port_->text().toStdString());
     const std::optional<uint32_t> vendor = usb_id_from_text(vendor_->text().toStdString());
     const std::optional<uint32_t> product = usb_id_from_text(product_->text().toStdString());
+    const std::string target = adapter_->text().trimmed().toStdString();
+    const bool target_ok = parse_adapter_target(target).has_value();
     const struct {
         bool bad;
         QLineEdit* edit;
@@ -152,6 +178,7 @@ bool InterfaceDialog::take_edit_boxes(int protocol) {
         {use.port && !port, port_, kTextBadPort},
         {use.usb && !vendor, vendor_, kTextBadVendor},
         {use.usb && !product, product_, kTextBadProduct},
+        {use.adapter && !target_ok, adapter_, kTextBadAdapter},
     };
     for (const auto& check : checks) {
         if (!check.bad) continue;
@@ -164,6 +191,7 @@ bool InterfaceDialog::take_edit_boxes(int protocol) {
     if (port) settings_.tcp_port = *port;
     if (vendor) settings_.usb_vendor_id = *vendor;
     if (product) settings_.usb_product_id = *product;
+    if (target_ok) settings_.adapter.target = target;
     return true;
 }
 
@@ -176,6 +204,7 @@ void InterfaceDialog::accept() {
     settings_.gpib_board = static_cast<uint16_t>(board_->currentIndex());
     settings_.hs488_metres = static_cast<uint16_t>(hs488_->currentIndex());
     set_field_text(settings_.usb_serial, serial_->text().toLatin1().toStdString());
+    settings_.adapter.baud = baud_->currentData().toUInt();
     QDialog::accept();
 }
 

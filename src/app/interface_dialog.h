@@ -1,7 +1,8 @@
 // "  Interface Protocol and Addresses": protocol, GPIB address/board/HS488,
-// Ethernet address and port, USB vendor/product/serial. Only the fields of
-// the chosen link can be edited; OK names a field that holds no valid value
-// and keeps the dialog open.
+// Ethernet address and port, USB vendor/product/serial, the GPIB adapter's
+// host and port or serial device and its baud rate. Only the fields of the
+// chosen link can be edited; OK names a field that holds no valid value and
+// keeps the dialog open.
 #pragma once
 
 #include "core/settings.h"
@@ -22,6 +23,9 @@ inline constexpr const char* kTextBadIpAddress =
 inline constexpr const char* kTextBadPort = "Ethernet Port must be a number from 1 to 65535";
 inline constexpr const char* kTextBadVendor = "USB Vendor must be a hexadecimal ID from 0000 to FFFF";
 inline constexpr const char* kTextBadProduct = "USB Product must be a hexadecimal ID from 0000 to FFFF";
+inline constexpr const char* kTextBadAdapter =
+    "GPIB Adapter must be a host with an optional port from 1 to 65535, like 192.168.1.20:1234, or a serial "
+    "device, like /dev/ttyUSB0";
 
 class InterfaceDialog : public QDialog {
     Q_OBJECT
@@ -38,6 +42,8 @@ public:
     QLineEdit* vendor_edit() const { return vendor_; }
     QLineEdit* product_edit() const { return product_; }
     QLineEdit* serial_edit() const { return serial_; }
+    QLineEdit* adapter_edit() const { return adapter_; }
+    QComboBox* baud_list() const { return baud_; }
 
     void accept() override;
 
@@ -59,6 +65,8 @@ private:
     QLineEdit* vendor_;
     QLineEdit* product_;
     QLineEdit* serial_;
+    QLineEdit* adapter_;
+    QComboBox* baud_;
 };
 
 }  // namespace quelix

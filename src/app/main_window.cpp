@@ -116,6 +116,7 @@ MainWindow::~MainWindow() {
     delete view_;
     view_ = nullptr;
     save_settings(state_.settings, settings_path_);
+    save_adapter_settings(state_.settings, settings_path_);
     delete_display_metafile(state_.display);
     state_.document.release();
     state_.document_type = 0;

@@ -76,6 +76,7 @@ std::string printable(const std::string& value) {
 int print_settings(const QCommandLineParser& parser, const std::filesystem::path& path) {
     Settings settings = start_settings();
     load_settings(settings, path);
+    load_adapter_settings(settings, path);
     if (const std::string error = apply_overrides(parser, settings); !error.empty()) return usage_error(error);
     if (parser.isSet("save-settings") && !save_settings_saying_why(settings, path)) return kExitFailed;
     for (const auto& [name, value] : settings_fields(settings))
@@ -150,7 +151,10 @@ int usage_error(const std::string& text) {
 
 bool save_settings_saying_why(const Settings& settings, const std::filesystem::path& path) {
     errno = 0;
-    if (save_settings(settings, path) == WriteStatus::ok) return true;
+    if (save_settings(settings, path) == WriteStatus::ok) {
+        save_adapter_settings(settings, path);
+        return true;
+    }
     std::fprintf(stderr, "quelix-cli: cannot save the settings in %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
 }

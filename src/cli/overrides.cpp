@@ -1,5 +1,7 @@
 #include "cli/overrides.h"
 
+#include "link/adapter_target.h"
+
 #include <arpa/inet.h>
 
 namespace quelix {
@@ -11,7 +13,7 @@ struct Name {
 };
 
 constexpr Name kProtocols[] = {{"gpib", kProtocolGpib}, {"tcp", kProtocolTcp}, {"udp", kProtocolUdp},
-                               {"usb", kProtocolUsb},   {"vxi11", kProtocolVxi11}};
+                               {"usb", kProtocolUsb},   {"vxi11", kProtocolVxi11}, {"adapter", kProtocolAdapter}};
 constexpr Name kTypes[] = {{"bitmap", kCaptureBitmap},   {"plot", kCapturePlot},
                            {"page", kCapturePrinterGraphics}, {"tabular", kCaptureTabular},
                            {"s2p", kCaptureS2p},         {"log", kCaptureServiceLog}};
@@ -34,7 +36,9 @@ std::string_view capture_type_name(uint16_t capture_type) {
 
 void add_override_options(QCommandLineParser& parser) {
     parser.addOptions({
-        {"protocol", "Link: gpib, tcp, udp, usb or vxi11.", "NAME"},
+        {"protocol", "Link: gpib, tcp, udp, usb, vxi11 or adapter (a \"++ command\" GPIB adapter).", "NAME"},
+        {"adapter", "The GPIB adapter: HOST[:PORT] (port 1234 if none) or a serial DEVICE.", "TARGET"},
+        {"adapter-baud", "Baud rate of a GPIB adapter on a serial device.", "N"},
         {"ip", "Analyser IPv4 address.", "ADDRESS"},
         {"port", "Analyser TCP port.", "N"},
         {"udp-port", "Analyser UDP port.", "N"},
@@ -81,7 +85,7 @@ std::string apply_overrides(const QCommandLineParser& parser, Settings& s) {
         long long low, high;
         int base;
         uint16_t Settings::*field16;
-        uint32_t Settings::*field32;
+        uint32_t* field32;
     };
     const NumberOption numbers[] = {
         {"port", 0, 65535, 10, &Settings::tcp_port, nullptr},
@@ -89,8 +93,9 @@ std::string apply_overrides(const QCommandLineParser& parser, Settings& s) {
         {"gpib-address", 0, 30, 10, &Settings::gpib_address, nullptr},
         {"gpib-board", 0, 3, 10, &Settings::gpib_board, nullptr},
         {"jpeg-quality", 0, 100, 10, &Settings::jpeg_quality, nullptr},
-        {"usb-vendor", 0, 0xFFFFFFFFLL, 16, nullptr, &Settings::usb_vendor_id},
-        {"usb-product", 0, 0xFFFFFFFFLL, 16, nullptr, &Settings::usb_product_id},
+        {"usb-vendor", 0, 0xFFFFFFFFLL, 16, nullptr, &s.usb_vendor_id},
+        {"usb-product", 0, 0xFFFFFFFFLL, 16, nullptr, &s.usb_product_id},
+        {"adapter-baud", 1, 4000000, 10, nullptr, &s.adapter.baud},
     };
     for (const NumberOption& o : numbers) {
         if (!parser.isSet(o.option)) continue;
@@ -100,7 +105,7 @@ std::string apply_overrides(const QCommandLineParser& parser, Settings& s) {
         if (!number_in(text, o.low, o.high, o.base, value))
             return "bad --" + std::string(o.option) + " '" + parser.value(o.option).toStdString() + "'";
         if (o.field16) s.*o.field16 = static_cast<uint16_t>(value);
-        else s.*o.field32 = static_cast<uint32_t>(value);
+        else *o.field32 = static_cast<uint32_t>(value);
     }
 
     if (parser.isSet("ip")) {
@@ -109,6 +114,12 @@ std::string apply_overrides(const QCommandLineParser& parser, Settings& s) {
         if (ip.size() >= kIpAddressFieldSize || inet_pton(AF_INET, ip.c_str(), &parsed) != 1)
             return "bad --ip '" + ip + "'";
         set_field_text(s.ip_address, ip);
+    }
+    if (parser.isSet("adapter")) {
+        const std::string target = parser.value("adapter").toStdString();
+        if (target.size() > kMaxAdapterTargetLength || !parse_adapter_target(target))
+            return "bad --adapter '" + target + "'";
+        s.adapter.target = target;
     }
     if (parser.isSet("usb-serial")) set_field_text(s.usb_serial, parser.value("usb-serial").toStdString());
     if (parser.isSet("ref-plane")) s.ref_plane_extension = 1;

@@ -97,6 +97,7 @@ SettingsImage settings_to_image(const Settings& s) {
     SettingsImage image{};
     put_text(image, kOffMagic, s.magic);
     for (const WordField& f : kWordFields) put_le16(image.data() + f.offset, s.*f.member);
+    put_le16(image.data() + kOffProtocol, described_protocol(s.protocol));
     put_text(image, kOffLastDirectory, s.last_directory);
     put_text(image, kOffLogoPath, s.logo_path);
     put_text(image, kOffIpAddress, s.ip_address);
@@ -165,6 +166,8 @@ std::vector<std::pair<std::string, std::string>> settings_fields(const Settings&
     std::snprintf(hex, sizeof hex, "0x%04X", s.usb_product_id);
     fields.emplace_back("usb_product_id", hex);
     fields.emplace_back("usb_serial", field_text(s.usb_serial));
+    fields.emplace_back("adapter", s.adapter.target);
+    fields.emplace_back("adapter_baud", std::to_string(s.adapter.baud));
     return fields;
 }
 

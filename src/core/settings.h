@@ -1,6 +1,7 @@
 // The persisted settings record and its fixed 1676-byte file image.
 #pragma once
 
+#include "core/adapter_settings.h"
 #include "core/atomic_file.h"
 
 #include <algorithm>
@@ -73,6 +74,8 @@ enum Protocol : uint16_t {
     kProtocolUdp = 75,
     kProtocolUsb = 76,
     kProtocolVxi11 = 77,
+    // GPIB through a "++ command" adapter; the image stores it as GPIB.
+    kProtocolAdapter = 78,
 };
 
 struct Settings {
@@ -101,6 +104,8 @@ struct Settings {
     uint32_t usb_vendor_id = 0;
     uint32_t usb_product_id = 0;
     TextField<kUsbSerialFieldSize> usb_serial{};
+    // Kept outside the file image (core/adapter_settings.h).
+    AdapterSettings adapter;
 };
 
 using SettingsImage = std::array<uint8_t, kSettingsImageSize>;
@@ -122,7 +127,7 @@ int load_settings(Settings& settings, const std::filesystem::path& path);
 // exit stays silent); errno says why.
 WriteStatus save_settings(const Settings& settings, const std::filesystem::path& path);
 
-// Every field as (name, value text) in file order, for listings.
+// Every field as (name, value text) in file order, then the adapter's, for listings.
 std::vector<std::pair<std::string, std::string>> settings_fields(const Settings& settings);
 
 }  // namespace quelix

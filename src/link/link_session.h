@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <netinet/in.h>
+#include <string>
 
 namespace quelix {
 
@@ -21,6 +22,7 @@ enum LinkKind : uint16_t {
     kLinkGpib = 0,
     kLinkVisa = 1,
     kLinkSocket = 2,
+    kLinkAdapter = 3,
 };
 
 enum class StrayBytes : uint8_t {
@@ -47,6 +49,14 @@ struct LinkSession {
     uint16_t visa_session_open = 0;
     uint16_t visa_error_code = 0;
     uint32_t visa_count = 0;
+    // The GPIB adapter: its descriptor (a TCP socket or a serial device),
+    // the GPIB address it was last given (-1: none yet), the version it
+    // answered with, and the error of its last failed step.
+    int adapter_handle = -1;
+    bool adapter_on_socket = false;
+    int32_t adapter_address = -1;
+    std::string adapter_version;
+    int32_t adapter_error_code = 0;
     uint16_t operation_code = 0;
     uint16_t link_wait = 0;
     uint16_t abort_request = 0;

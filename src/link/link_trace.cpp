@@ -53,6 +53,10 @@ std::string link_text(const LinkContext& ctx) {
         std::snprintf(text, sizeof text, "%s %s port %u", s.protocol == kProtocolTcp ? "TCP/IP" : "UDP",
                       field_text(s.ip_address).c_str(), s.protocol == kProtocolTcp ? s.tcp_port : s.udp_port);
         return text;
+    case kProtocolAdapter:
+        // The target is a file's text: escaped, so that it stays on its line.
+        return "GPIB adapter " + escaped_text(s.adapter.target, s.adapter.target.size()) + ", address " +
+               std::to_string(s.gpib_address);
     default:
         return std::string(s.protocol == kProtocolUsb ? "USB " : "VXI-11 ") + visa_resource_string(s);
     }
@@ -144,7 +148,8 @@ void trace_open_result(const LinkContext& ctx, uint16_t status) {
 
 void trace_close(const LinkContext& ctx) {
     const LinkSession& link = ctx.link;
-    const bool held = link.gpib_descriptor != -1 || link.socket_handle != -1 || link.visa_session_open == 1;
+    const bool held = link.gpib_descriptor != -1 || link.socket_handle != -1 || link.visa_session_open == 1 ||
+                      link.adapter_handle != -1;
     if (traced(ctx) && held) write_event(ctx, "close", {});
 }
 
@@ -172,6 +177,10 @@ void trace_wait_end(const LinkContext& ctx, int32_t error_code) {
     if (!traced(ctx)) return;
     write_event(ctx, error_code == kErrorTerminatedOnTimeout ? "timeout" : "abort",
                 std::string(operation_phrase(ctx.link.operation_code)));
+}
+
+void trace_adapter_version(const LinkContext& ctx, std::string_view version) {
+    if (traced(ctx)) write_event(ctx, "adapter", escaped_text(version, version.size()));
 }
 
 void trace_failure(const LinkContext& ctx, std::string_view text) {

@@ -66,6 +66,8 @@ void trace_block_header(const LinkContext& ctx, int digits, int32_t length);
 void trace_not_a_block(const LinkContext& ctx, std::span<const uint8_t> bytes);
 // A wait that the user aborted or the idle limit ended.
 void trace_wait_end(const LinkContext& ctx, int32_t error_code);
+// The GPIB adapter's answer to "++ver".
+void trace_adapter_version(const LinkContext& ctx, std::string_view version);
 // A failure message as the user sees it.
 void trace_failure(const LinkContext& ctx, std::string_view text);
 

@@ -50,13 +50,12 @@ bool ends_reply(LinkContext& ctx, const uint8_t* begin, const uint8_t* end) {
 // (a line feed before any "#"), 512 bytes without one, the indefinite form,
 // a length of 0 or a non-digit in the header is no block. After the data
 // the reader skips to the block's line feed.
-uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_progress) {
+uint16_t read_block(LinkContext& ctx, const StreamReceive& receive, const BlockStorage& storage, bool show_progress,
+                    int32_t& block_count) {
     enum class State { kSearch, kHeader, kBody, kTrailer };
-    LinkSession& link = ctx.link;
-    link.socket_count = 0;
+    block_count = 0;
     BlockHeaderParser parser;
     std::array<uint8_t, kHeaderSearchWindow> local{};
-    SocketReceiver receiver;
     State state = State::kSearch;
     std::size_t searched = 0;
     std::size_t seen = 0;  // bytes of the local buffer the search received
@@ -90,9 +89,13 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
         switch (state) {
         case State::kSearch: {
             uint8_t* const at = local.data() + searched;
-            const int32_t n = socket_receive(ctx, receiver, at, std::min(kReceiveChunk, kHeaderSearchWindow - searched));
+            const int32_t n = receive(at, std::min(kReceiveChunk, kHeaderSearchWindow - searched));
             if (n == kReceiveFailed) {
                 failed = true;
+                break;
+            }
+            if (n == kStreamEnded) {
+                not_a_block();
                 break;
             }
             const uint8_t* const end = at + n;
@@ -130,9 +133,13 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
         }
         case State::kHeader: {
             uint8_t byte = 0;
-            const int32_t n = socket_receive(ctx, receiver, &byte, 1);
+            const int32_t n = receive(&byte, 1);
             if (n == kReceiveFailed) {
                 failed = true;
+                break;
+            }
+            if (n == kStreamEnded) {
+                not_a_block();
                 break;
             }
             if (n == 0) break;
@@ -151,8 +158,13 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
                 failed = true;
                 break;
             }
-            const int32_t n = socket_receive(ctx, receiver, room.data() + count, std::min(length, room.size()) - count);
+            const int32_t n = receive(room.data() + count, std::min(length, room.size()) - count);
             if (n == kReceiveFailed) {
+                failed = true;
+                break;
+            }
+            if (n == kStreamEnded) {
+                report_reply_error(ctx, kErrorShortBlock);
                 failed = true;
                 break;
             }
@@ -162,39 +174,45 @@ uint16_t read_block(LinkContext& ctx, const BlockStorage& storage, bool show_pro
             break;
         }
         case State::kTrailer: {
-            const int32_t n = socket_receive(ctx, receiver, local.data(), std::min(kReceiveChunk, kTrailerWindow));
+            const int32_t n = receive(local.data(), std::min(kReceiveChunk, kTrailerWindow));
             if (n == kReceiveFailed) {
                 failed = true;
                 break;
             }
-            ended = ends_reply(ctx, local.data(), local.data() + n);
+            // The data are whole: a reply that ends without its line feed still completes the block.
+            ended = n == kStreamEnded || ends_reply(ctx, local.data(), local.data() + n);
             break;
         }
         }
     }
-    link.socket_count = static_cast<int32_t>(count);
+    block_count = static_cast<int32_t>(count);
     return failed ? 1 : 0;
+}
+
+// The socket's receive step, with the receiver state of one reader.
+StreamReceive socket_stream(LinkContext& ctx, SocketReceiver& receiver) {
+    return [&ctx, &receiver](uint8_t* into, std::size_t limit) { return socket_receive(ctx, receiver, into, limit); };
 }
 
 }  // namespace
 
-uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
-    LinkSession& link = ctx.link;
-    link.socket_count = 0;
+uint16_t read_stream_line(LinkContext& ctx, const StreamReceive& receive, std::span<char> buffer,
+                          int32_t& line_count) {
+    line_count = 0;
     std::fill(buffer.begin(), buffer.end(), '\0');
     if (buffer.empty()) return 0;
     auto* const start = reinterpret_cast<uint8_t*>(buffer.data());
-    SocketReceiver receiver;
     std::size_t count = 0;
     int pieces = 0;
     uint16_t status = 0;
     while (count < buffer.size()) {
         uint8_t* const at = start + count;
-        const int32_t n = socket_receive(ctx, receiver, at, std::min(kReceiveChunk, buffer.size() - count));
+        const int32_t n = receive(at, std::min(kReceiveChunk, buffer.size() - count));
         if (n == kReceiveFailed) {
             status = 1;
             break;
         }
+        if (n == kStreamEnded) break;  // a line without its line feed keeps what came
         if (n > 0) ++pieces;
         uint8_t* const end = at + n;
         uint8_t* const line_feed = std::find(at, end, kLineFeed);
@@ -207,11 +225,12 @@ uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
         }
         count += static_cast<std::size_t>(n);
     }
-    link.socket_count = static_cast<int32_t>(count);
+    line_count = static_cast<int32_t>(count);
     return status;
 }
 
-uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
+uint16_t read_stream_new_block(LinkContext& ctx, const StreamReceive& receive, std::vector<uint8_t>& block,
+                               int32_t& count) {
     std::size_t size = 0;  // of the block as this read has sized it
     const BlockStorage grow = [&](std::size_t length, std::size_t needed) -> std::span<uint8_t> {
         const std::size_t whole = length + kNewBlockSpareRoom;
@@ -228,22 +247,38 @@ uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
         }
         return {block.data(), size};
     };
-    if (read_block(ctx, grow, true) != 0) {
+    if (read_block(ctx, receive, grow, true, count) != 0) {
         release_block(block);
         return 1;
     }
-    block.resize(static_cast<std::size_t>(ctx.link.socket_count));  // the spare room stays allocated
+    block.resize(static_cast<std::size_t>(count));  // the spare room stays allocated
     return 0;
 }
 
-uint16_t socket_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer) {
+uint16_t read_stream_block_into(LinkContext& ctx, const StreamReceive& receive, std::span<uint8_t> buffer,
+                                int32_t& count) {
     // A block must fit the caller's buffer whole: a cut block is no reply.
     const BlockStorage fit = [&](std::size_t length, std::size_t) -> std::span<uint8_t> {
         if (length <= buffer.size()) return buffer;
         report_reply_error(ctx, kErrorBlockTooLong);
         return {};
     };
-    return read_block(ctx, fit, false);
+    return read_block(ctx, receive, fit, false, count);
+}
+
+uint16_t socket_read_line(LinkContext& ctx, std::span<char> buffer) {
+    SocketReceiver receiver;
+    return read_stream_line(ctx, socket_stream(ctx, receiver), buffer, ctx.link.socket_count);
+}
+
+uint16_t socket_read_new_block(LinkContext& ctx, std::vector<uint8_t>& block) {
+    SocketReceiver receiver;
+    return read_stream_new_block(ctx, socket_stream(ctx, receiver), block, ctx.link.socket_count);
+}
+
+uint16_t socket_read_block_into(LinkContext& ctx, std::span<uint8_t> buffer) {
+    SocketReceiver receiver;
+    return read_stream_block_into(ctx, socket_stream(ctx, receiver), buffer, ctx.link.socket_count);
 }
 
 }  // namespace quelix

@@ -1,5 +1,6 @@
 #include "link/transports.h"
 
+#include "link/adapter_transport.h"
 #include "link/gpib_transport.h"
 #include "link/link_control.h"
 #include "link/link_messages.h"
@@ -45,6 +46,7 @@ void report_quiet_gpib_open_failure(LinkContext& ctx) {
 }
 
 constexpr uint16_t kGpibProtocols[] = {kProtocolGpib};
+constexpr uint16_t kAdapterProtocols[] = {kProtocolAdapter};
 constexpr uint16_t kSocketProtocols[] = {kProtocolTcp, kProtocolUdp};
 constexpr uint16_t kVisaProtocols[] = {kProtocolUsb, kProtocolVxi11};
 
@@ -110,8 +112,24 @@ constexpr Transport kVisa{
     },
 };
 
-// The order of the described ends: GPIB, then the socket, then VISA.
-constexpr Transport kTransports[] = {kGpib, kSocket, kVisa};
+constexpr Transport kAdapter{
+    kLinkAdapter,
+    kAdapterProtocols,
+    no_library,
+    no_library,
+    open_adapter,
+    close_adapter,
+    nullptr,
+    adapter_send_command,
+    adapter_read_line,
+    adapter_read_block_into,
+    adapter_read_new_block,
+    [](const LinkContext& ctx, int32_t code) { return adapter_report_text(ctx.link.operation_code, code); },
+};
+
+// The order of the described ends: GPIB, then the socket, then VISA; the
+// adapter after them.
+constexpr Transport kTransports[] = {kGpib, kSocket, kVisa, kAdapter};
 
 }  // namespace
 

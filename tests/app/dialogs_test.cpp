@@ -171,6 +171,29 @@ TEST(InterfaceDialog, OpensAndOkStoresFields) {
     EXPECT_EQ(field_text(s.usb_serial), "ABCDEFGHIJKLMNOP");
 }
 
+TEST(InterfaceDialog, GpibAdapterChosenWithItsTarget) {
+    Settings s = start_settings();
+    s.adapter.baud = 250000;  // not in the list: still offered and kept
+    HeadlessHost host;
+    InterfaceDialog dialog(s, host, nullptr);
+    EXPECT_EQ(dialog.protocol_button(kProtocolAdapter)->text(), "GPIB adapter");
+    EXPECT_EQ(dialog.baud_list()->currentText(), "250000");
+    dialog.protocol_button(kProtocolAdapter)->setChecked(true);
+    dialog.adapter_edit()->setText("  10.1.2.3:1234 ");
+    dialog.accept();
+    EXPECT_EQ(s.protocol, kProtocolAdapter);
+    EXPECT_EQ(s.adapter.target, "10.1.2.3:1234");
+    EXPECT_EQ(s.adapter.baud, 250000u);
+
+    InterfaceDialog again(s, host, nullptr);
+    EXPECT_TRUE(again.protocol_button(kProtocolAdapter)->isChecked());
+    EXPECT_EQ(again.adapter_edit()->text(), "10.1.2.3:1234");
+    again.baud_list()->setCurrentText("9600");
+    again.accept();
+    EXPECT_EQ(s.adapter.baud, 9600u);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 // A bad value in a field the chosen link uses is named, gets the focus and
 // keeps the dialog open with nothing stored; the same value in a field the
 // link does not use is no obstacle.
@@ -192,6 +215,14 @@ TEST(InterfaceDialog, RefusesBadFieldsOfTheChosenLink) {
         {kProtocolUsb, &InterfaceDialog::product_edit, "12345", kTextBadProduct},
         {kProtocolGpib, &InterfaceDialog::ip_edit, "999.1.1.1", nullptr},
         {kProtocolGpib, &InterfaceDialog::vendor_edit, "xyz", nullptr},
+        {kProtocolAdapter, &InterfaceDialog::adapter_edit, "", kTextBadAdapter},
+        {kProtocolAdapter, &InterfaceDialog::adapter_edit, "bench:0", kTextBadAdapter},
+        {kProtocolAdapter, &InterfaceDialog::adapter_edit, "bench:65536", kTextBadAdapter},
+        {kProtocolAdapter, &InterfaceDialog::adapter_edit, "bench:12x", kTextBadAdapter},
+        {kProtocolAdapter, &InterfaceDialog::adapter_edit, "my bench", kTextBadAdapter},
+        {kProtocolAdapter, &InterfaceDialog::adapter_edit, " /dev/ttyUSB0 ", nullptr},
+        {kProtocolAdapter, &InterfaceDialog::ip_edit, "999.1.1.1", nullptr},
+        {kProtocolTcp, &InterfaceDialog::adapter_edit, "bench:0", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.protocol) + " " + c.text);
@@ -204,6 +235,7 @@ TEST(InterfaceDialog, RefusesBadFieldsOfTheChosenLink) {
         dialog.protocol_button(c.protocol)->click();
         QLineEdit* edit = (dialog.*(c.edit))();
         if (edit != dialog.ip_edit()) dialog.ip_edit()->setText("10.9.8.7");  // good, but not stored alone
+        if (edit != dialog.adapter_edit()) dialog.adapter_edit()->setText("bench:1234");
         edit->setText(QString::fromLatin1(c.text));
         dialog.accept();
         if (c.message) {
@@ -216,6 +248,7 @@ TEST(InterfaceDialog, RefusesBadFieldsOfTheChosenLink) {
             EXPECT_EQ(s.tcp_port, before.tcp_port);
             EXPECT_EQ(s.usb_vendor_id, before.usb_vendor_id);
             EXPECT_EQ(s.usb_product_id, before.usb_product_id);
+            EXPECT_EQ(s.adapter.target, before.adapter.target);
         } else {
             EXPECT_TRUE(host.messages.empty()) << host.messages.front();
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -229,13 +262,14 @@ TEST(InterfaceDialog, RefusesBadFieldsOfTheChosenLink) {
 TEST(InterfaceDialog, FieldsFollowTheChosenLink) {
     struct Case {
         int protocol;
-        bool gpib, address, port, usb;
+        bool gpib_address, gpib_bus, address, port, usb, adapter;
     };
     const Case cases[] = {
-        {kProtocolGpib, true, false, false, false},
-        {kProtocolTcp, false, true, true, false},
-        {kProtocolVxi11, false, true, false, false},
-        {kProtocolUsb, false, false, false, true},
+        {kProtocolGpib, true, true, false, false, false, false},
+        {kProtocolTcp, false, false, true, true, false, false},
+        {kProtocolVxi11, false, false, true, false, false, false},
+        {kProtocolUsb, false, false, false, false, true, false},
+        {kProtocolAdapter, true, false, false, false, false, true},
     };
     Settings s = start_settings();
     s.protocol = kProtocolTcp;
@@ -245,14 +279,16 @@ TEST(InterfaceDialog, FieldsFollowTheChosenLink) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.protocol);
         dialog.protocol_button(c.protocol)->click();
-        EXPECT_EQ(dialog.address_list()->isEnabled(), c.gpib);
-        EXPECT_EQ(dialog.board_list()->isEnabled(), c.gpib);
-        EXPECT_EQ(dialog.hs488_list()->isEnabled(), c.gpib);
+        EXPECT_EQ(dialog.address_list()->isEnabled(), c.gpib_address);
+        EXPECT_EQ(dialog.board_list()->isEnabled(), c.gpib_bus);
+        EXPECT_EQ(dialog.hs488_list()->isEnabled(), c.gpib_bus);
         EXPECT_EQ(dialog.ip_edit()->isEnabled(), c.address);
         EXPECT_EQ(dialog.port_edit()->isEnabled(), c.port);
         EXPECT_EQ(dialog.vendor_edit()->isEnabled(), c.usb);
         EXPECT_EQ(dialog.product_edit()->isEnabled(), c.usb);
         EXPECT_EQ(dialog.serial_edit()->isEnabled(), c.usb);
+        EXPECT_EQ(dialog.adapter_edit()->isEnabled(), c.adapter);
+        EXPECT_EQ(dialog.baud_list()->isEnabled(), c.adapter);
     }
 }
 

@@ -428,3 +428,48 @@ TEST(CliCapture, GpibThroughTheDriverLibraryNamedOnTheCommandLine) {
 
 }  // namespace
 }  // namespace quelix::test
+
+namespace quelix::test {
+namespace {
+
+// Through the simulator's GPIB adapter, on its TCP port and on its
+// pseudo-terminal, every capture type writes the very bytes the same
+// capture writes over TCP.
+TEST(CliCapture, EveryTypeThroughTheGpibAdapterAsOverTcp) {
+    SimProcess sim({"--adapter"});
+    ASSERT_TRUE(sim.ok()) << sim.error();
+    CliRunner runner;
+    const std::string ends[] = {"127.0.0.1:" + std::to_string(sim.adapter_port()), sim.adapter_pty()};
+    for (const char* file : {"shot.bmp", "plot.hgl", "page.pgr", "data.dat", "sweep.s2p", "service.log"}) {
+        SCOPED_TRACE(file);
+        const ProcessResult tcp = runner.capture(sim, file);
+        ASSERT_EQ(tcp.exit_code, 0) << tcp.err;
+        const std::vector<uint8_t> expected = runner.bytes(file);
+        ASSERT_FALSE(expected.empty());
+        for (std::size_t i = 0; i < std::size(ends); ++i) {
+            SCOPED_TRACE(ends[i]);
+            const std::string copy = std::to_string(i) + "-" + file;
+            const ProcessResult r =
+                runner.cli({"capture", "-o", runner.path(copy), "--protocol", "adapter", "--adapter", ends[i]});
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(runner.bytes(copy) == expected);
+        }
+    }
+}
+
+TEST(CliCapture, NoGpibAdapterAndBadAdapterTargets) {
+    CliRunner runner;
+    ProcessResult r = runner.cli({"capture", "-o", runner.path("x.bmp"), "--protocol", "adapter", "--adapter",
+                                  "/nonexistent/ttyUSB0"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.err, "No GPIB adapter answers on /nonexistent/ttyUSB0\n");
+    for (const char* target : {"host:0", "host:65536", "host:x", ":1234", "a b"}) {
+        r = runner.cli({"capture", "-o", runner.path("x.bmp"), "--protocol", "adapter", "--adapter", target});
+        EXPECT_EQ(r.exit_code, 2) << target;
+        EXPECT_EQ(r.err, "quelix-cli: bad --adapter '" + std::string(target) + "'\n");
+    }
+}
+
+}  // namespace
+}  // namespace quelix::test

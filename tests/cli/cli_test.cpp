@@ -65,6 +65,21 @@ TEST(CliTool, OverridesAppliedSavedOnlyWhenAsked) {
     EXPECT_EQ(s.gpib_address, 12);
 }
 
+TEST(CliTool, TheGpibAdapterIsSavedBesideTheSettingsFile) {
+    test::TempDir dir;
+    const std::string path = (dir / "q.HIS").string();
+    auto r = run_process(QUELIX_CLI_PATH, {"settings", "--settings", path, "--protocol", "adapter", "--adapter",
+                                           "/dev/ttyACM0", "--adapter-baud", "9600", "--save-settings"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    Settings s = start_settings();
+    ASSERT_EQ(load_settings(s, path), 1);
+    EXPECT_EQ(s.protocol, kProtocolGpib);  // what a build without the adapter reads
+    r = run_process(QUELIX_CLI_PATH, {"settings", "--settings", path});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* line : {"protocol=78\n", "adapter=/dev/ttyACM0\n", "adapter_baud=9600\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
 // --save-settings that cannot store the settings says why and fails, for
 // the settings command and before a capture touches anything.
 TEST(CliTool, SettingsThatCannotBeSavedSayWhy) {

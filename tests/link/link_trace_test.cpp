@@ -5,10 +5,10 @@
 #include "link/link_trace.h"
 #include "link_fixture.h"
 #include "support/temp_dir.h"
+#include "trace_file.h"
 
 #include <QRegularExpression>
 
-#include <fstream>
 #include <string>
 
 namespace quelix::test {
@@ -20,13 +20,6 @@ bool matches(const std::string& text, const char* pattern) {
     return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)))
         .match(QString::fromStdString(text))
         .hasMatch();
-}
-
-std::vector<std::string> lines_of(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 TEST(LinkTraceText, BytesAreShownEscapedAndCut) {

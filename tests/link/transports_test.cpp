@@ -20,7 +20,7 @@ TEST(Transports, ProtocolToLinkKindAndTransport) {
     const Case cases[] = {
         {73, 2, kLinkGpib, kLinkGpib},    {74, 0, kLinkSocket, kLinkSocket}, {75, 1, kLinkSocket, kLinkSocket},
         {76, 0, kLinkVisa, kLinkVisa},    {77, 2, kLinkVisa, kLinkVisa},     {0, 2, 2, kLinkVisa},
-        {99, 1, 1, kLinkVisa},
+        {78, 1, kLinkAdapter, kLinkAdapter}, {99, 1, 1, kLinkVisa},
     };
     for (const Case& c : cases) {
         uint16_t kind = c.before;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
         int udp = -1;
         if (std::sscanf(line.c_str(), "listening tcp=%d udp=%d", &tcp_port_, &udp) >= 1) {
             udp_port_ = udp;
+            read_adapter_ends(line);
         } else {
             error_ = "unexpected first line: " + line;
         }
@@ -47,6 +49,9 @@ public:
     const std::string& error() const { return error_; }
     int tcp_port() const { return tcp_port_; }
     int udp_port() const { return udp_port_; }  // -1 without UDP
+    // With --adapter: the GPIB adapter's TCP port and pseudo-terminal.
+    int adapter_port() const { return adapter_port_; }
+    const std::string& adapter_pty() const { return adapter_pty_; }
     // What the simulator has written to stderr since the last call.
     std::string standard_error() { return process_.readAllStandardError().toStdString(); }
 
@@ -65,10 +70,20 @@ public:
     }
 
 private:
+    void read_adapter_ends(const std::string& line) {
+        const std::size_t adapter = line.find(" adapter=");
+        const std::size_t pty = line.find(" pty=");
+        if (adapter == std::string::npos || pty == std::string::npos) return;
+        adapter_port_ = std::atoi(line.c_str() + adapter + 9);
+        adapter_pty_ = line.substr(pty + 5, line.find_first_of(" \n", pty + 5) - (pty + 5));
+    }
+
     QProcess process_;
     std::string error_;
     int tcp_port_ = -1;
     int udp_port_ = -1;
+    int adapter_port_ = -1;
+    std::string adapter_pty_;
     int exit_code_ = -1;
 };
 
