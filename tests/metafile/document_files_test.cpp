@@ -181,7 +181,7 @@ TEST_F(DocumentFilesTest, LabelWordsAreSearchableInSvgAndPdf) {
 TEST_F(DocumentFilesTest, EmfPlusOnlyFileSaysItStaysBlank) {
     const auto file = [](bool with_gdi) {
         test::EmfBuilder emf(100, 100);
-        emf.add(emf::kComment, {16, 0x2B464D45, 0x00014001, 16, 4});  // an EMF+ header record
+        emf.add(emf::kComment, {20, 0x2B464D45, 0x00014001, 16, 4, 0});  // an EMF+ header record
         if (with_gdi) emf.add(emf::kRectangle, {10, 10, 90, 90});
         return emf.finish();
     };
@@ -190,7 +190,7 @@ TEST_F(DocumentFilesTest, EmfPlusOnlyFileSaysItStaysBlank) {
     EXPECT_GT(load(dir / "plus.emf"), 0);
     EXPECT_EQ(host.notices, std::vector<std::string>{
                                 "The picture is drawn in EMF+ records only, which are not shown: it stays blank"});
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     host.notices.clear();
     EXPECT_GT(load(dir / "dual.emf"), 0);
     EXPECT_TRUE(host.notices.empty());
