@@ -1,5 +1,6 @@
 #include "server/adapter_front_end.h"
 
+#include "server/bound_socket.h"
 #include "server/tcp_front_end.h"
 
 #include <arpa/inet.h>
@@ -52,22 +53,8 @@ bool carry_out_on(const std::vector<Action>& actions, StopSignal& stop, Send sen
 std::unique_ptr<AdapterTcpFrontEnd> AdapterTcpFrontEnd::open(const std::string& host, int port,
                                                              AdapterEmulation adapter, std::string& error) {
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        error = "not an IPv4 address: " + host;
-        return nullptr;
-    }
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int on = 1;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
-        error = "cannot listen on TCP " + host + ":" + std::to_string(port) + " for the GPIB adapter";
-        if (fd >= 0) close(fd);
-        return nullptr;
-    }
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const int fd = open_bound_socket(host, port, SOCK_STREAM, " for the GPIB adapter", address, error);
+    if (fd < 0) return nullptr;
     return std::unique_ptr<AdapterTcpFrontEnd>(
         new AdapterTcpFrontEnd(fd, ntohs(address.sin_port), std::move(adapter)));
 }

@@ -1,5 +1,7 @@
 #include "server/tcp_front_end.h"
 
+#include "server/bound_socket.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
@@ -49,22 +51,8 @@ bool send_all(int fd, const uint8_t* data, std::size_t size, StopSignal& stop) {
 
 std::unique_ptr<TcpFrontEnd> TcpFrontEnd::open(const std::string& host, int port, std::string& error) {
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        error = "not an IPv4 address: " + host;
-        return nullptr;
-    }
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0) {
-        error = "cannot listen on TCP " + host + ":" + std::to_string(port);
-        if (fd >= 0) close(fd);
-        return nullptr;
-    }
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const int fd = open_bound_socket(host, port, SOCK_STREAM, "", address, error);
+    if (fd < 0) return nullptr;
     return std::unique_ptr<TcpFrontEnd>(new TcpFrontEnd(fd, ntohs(address.sin_port)));
 }
 

@@ -1,5 +1,7 @@
 #include "server/udp_front_end.h"
 
+#include "server/bound_socket.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -31,26 +33,12 @@ bool send_datagram(int fd, const uint8_t* data, std::size_t size, const sockaddr
 }  // namespace
 
 std::unique_ptr<UdpFrontEnd> UdpFrontEnd::open(const std::string& host, int port, std::string& error) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
-        error = "not an IPv4 address: " + host;
-        return nullptr;
-    }
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     // The client binds the same port on the wildcard address (it expects the
     // answers there); with reuse on both sides the two can share one machine
     // when the simulator listens on another loopback address.
-    int on = 1;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        error = "cannot bind UDP " + host + ":" + std::to_string(port);
-        if (fd >= 0) close(fd);
-        return nullptr;
-    }
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    sockaddr_in address{};
+    const int fd = open_bound_socket(host, port, SOCK_DGRAM, "", address, error);
+    if (fd < 0) return nullptr;
     return std::unique_ptr<UdpFrontEnd>(new UdpFrontEnd(fd, address));
 }
 

@@ -9,7 +9,7 @@
 #include "link/command_io.h"
 #include "link/link_messages.h"
 #include "link/link_trace.h"
-#include "link_fixture.h"
+#include "sim_conversation.h"
 #include "support/sim_process.h"
 #include "support/temp_dir.h"
 #include "trace_file.h"
@@ -25,16 +25,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kPoints = 3;
+constexpr int kSimPoints = 3;
 constexpr auto kAbortWithin = 200ms;
 
 enum class End { kTcp, kPty };
-
-sim::Model sim_model() {
-    sim::Model model;
-    model.points = kPoints;
-    return model;
-}
 
 TEST(AdapterProtocol, DataLinesEscapeTheFourSpecialBytes) {
     EXPECT_EQ(adapter_data_line("OID"), "OID\x1b\n\n");
@@ -49,17 +43,17 @@ TEST(AdapterProtocol, DataLinesEscapeTheFourSpecialBytes) {
     EXPECT_EQ(adapter_setup_commands(17), "++mode 1\n++addr 17\n++auto 0\n++eoi 1\n++eos 3\n++read_tmo_ms 500\n++ver\n");
 }
 
-class AdapterLink : public LinkTest {
+class AdapterLink : public SimConversation {
 protected:
     void SetUp() override {
-        LinkTest::SetUp();
+        SimConversation::SetUp();
         settings.protocol = kProtocolAdapter;
         link_kind_for_protocol(settings.protocol, link.link_kind);
     }
 
     // Starts the simulator with the given faults, logging what it receives.
     void start_sim(const std::string& faults) {
-        std::vector<std::string> args{"--adapter", "--points", std::to_string(kPoints), "--log", log_path()};
+        std::vector<std::string> args{"--adapter", "--points", std::to_string(kSimPoints), "--log", log_path()};
         if (!faults.empty()) args.insert(args.end(), {"--fault", faults});
         sim_ = std::make_unique<SimProcess>(args);
         restart_safety_limit();
@@ -77,41 +71,6 @@ protected:
     uint16_t start(const std::string& faults, End end) {
         start_sim(faults);
         return open_to(end);
-    }
-
-    uint16_t command(const std::string& text) { return send_command(ctx, settings.gpib_address, text); }
-
-    std::string reply_line() {
-        std::vector<char> line(200);
-        const int32_t count = read_reply_line(ctx, settings.gpib_address, line);
-        return count < 0 ? "(failed)" : std::string(line.data(), static_cast<std::size_t>(count));
-    }
-
-    std::string expected_line(const char* command_line) { return engine_.respond(command_line).at(0).text; }
-    std::vector<uint8_t> expected_block(const char* command_line) { return engine_.respond(command_line).at(0).data; }
-
-    // Identity line, then the frequency list as a binary block, read both
-    // ways: into a new block and into our own buffer.
-    void converse() {
-        engine_ = sim::Engine(sim_model());
-        ASSERT_EQ(command("OID"), 0);
-        EXPECT_EQ(reply_line(), expected_line("OID"));
-        engine_.respond("FMB");
-        ASSERT_EQ(command("FMB"), 0);
-        const std::vector<uint8_t> data = expected_block("OFV");
-        ASSERT_EQ(data.size(), kPoints * 8u);
-
-        ASSERT_EQ(command("OFV"), 0);
-        std::vector<uint8_t> block;
-        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), static_cast<int32_t>(data.size()));
-        EXPECT_EQ(block, data);
-
-        ASSERT_EQ(command("OFV"), 0);
-        std::vector<uint8_t> buffer(1000);
-        const int32_t count = read_block_into(ctx, settings.gpib_address, buffer);
-        ASSERT_EQ(count, static_cast<int32_t>(data.size()));
-        EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + count), data);
-        EXPECT_TRUE(host.messages.empty()) << host.messages.front();
     }
 
     // Every line the simulator received, adapter commands among them.
@@ -135,8 +94,6 @@ protected:
     }
 
     TempDir dir_;
-    sim::Engine engine_{sim_model()};
-    std::unique_ptr<SimProcess> sim_;
     Clock::time_point aborted_at_{};
     std::string trace_error_;
 };

@@ -4,7 +4,7 @@
 #include "engine/session.h"
 #include "link/command_io.h"
 #include "link/link_messages.h"
-#include "link_fixture.h"
+#include "sim_conversation.h"
 #include "support/sim_process.h"
 
 #include <memory>
@@ -12,19 +12,11 @@
 namespace quelix::test {
 namespace {
 
-constexpr int kPoints = 3;
-
-sim::Model sim_model() {
-    sim::Model model;
-    model.points = kPoints;
-    return model;
-}
-
-class SimLink : public LinkTest {
+class SimLink : public SimConversation {
 protected:
     // Starts the simulator with the given faults and opens the link to it.
     uint16_t start(const std::string& faults) {
-        std::vector<std::string> args{"--points", std::to_string(kPoints)};
+        std::vector<std::string> args{"--points", std::to_string(kSimPoints)};
         if (!faults.empty()) args.insert(args.end(), {"--fault", faults});
         sim_ = std::make_unique<SimProcess>(args);
         restart_safety_limit();
@@ -32,46 +24,6 @@ protected:
         settings.tcp_port = static_cast<uint16_t>(sim_->tcp_port());
         return open_capture_link(ctx);
     }
-
-    uint16_t command(const char* text) { return send_command(ctx, settings.gpib_address, text); }
-
-    std::string reply_line() {
-        std::vector<char> line(200);
-        const int32_t count = read_reply_line(ctx, settings.gpib_address, line);
-        return std::string(line.data(), static_cast<std::size_t>(count));
-    }
-
-    // The same analyser in process tells what the simulator must send.
-    std::string expected_line(const char* command_line) { return engine_.respond(command_line).at(0).text; }
-    std::vector<uint8_t> expected_block(const char* command_line) {
-        return engine_.respond(command_line).at(0).data;
-    }
-
-    // Identity line, then the frequency list as a binary block, read both
-    // ways: into a new block and into our own buffer.
-    void converse(const std::string& line_end = "\n") {
-        ASSERT_EQ(command("OID"), 0);
-        EXPECT_EQ(reply_line(), expected_line("OID") + line_end.substr(0, line_end.size() - 1));
-        engine_.respond("FMB");
-        ASSERT_EQ(command("FMB"), 0);
-        const std::vector<uint8_t> data = expected_block("OFV");
-        ASSERT_EQ(data.size(), kPoints * 8u);
-
-        ASSERT_EQ(command("OFV"), 0);
-        std::vector<uint8_t> block;
-        EXPECT_EQ(ibnyinput(ctx, settings.gpib_address, block), static_cast<int32_t>(data.size()));
-        EXPECT_EQ(block, data);
-
-        ASSERT_EQ(command("OFV"), 0);
-        std::vector<uint8_t> buffer(1000);
-        const int32_t count = read_block_into(ctx, settings.gpib_address, buffer);
-        ASSERT_EQ(count, static_cast<int32_t>(data.size()));
-        EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + count), data);
-        EXPECT_TRUE(host.messages.empty());
-    }
-
-    sim::Engine engine_{sim_model()};
-    std::unique_ptr<SimProcess> sim_;
 };
 
 TEST_F(SimLink, ConversationUnderEachHarmlessFault) {
@@ -84,7 +36,6 @@ TEST_F(SimLink, ConversationUnderEachHarmlessFault) {
         ASSERT_EQ(start(fault), 0);
         converse();
         close_link(ctx);
-        engine_ = sim::Engine(sim_model());
     }
 }
 

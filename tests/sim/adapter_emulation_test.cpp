@@ -1,27 +1,12 @@
 // The simulated "++ command" adapter: which lines command it, escaping,
 // replies held until read, auto-read mode, device clear and its faults.
 #include "engine/adapter_emulation.h"
+#include "sim/session_actions.h"
 
 #include <gtest/gtest.h>
 
 namespace quelix::sim {
 namespace {
-
-std::vector<uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::string sent(const std::vector<Action>& actions) {
-    std::string out;
-    for (const Action& a : actions) {
-        if (a.kind == Action::Kind::send) out.append(a.bytes.begin(), a.bytes.end());
-    }
-    return out;
-}
-
-Model small_model() {
-    Model m;
-    m.points = 3;
-    return m;
-}
 
 Faults faults(const char* list) {
     std::string error;

@@ -1,27 +1,12 @@
 // The transport-independent session: lines gathered from pieces, and the
 // actions each fault produces.
 #include "engine/session.h"
+#include "sim/session_actions.h"
 
 #include <gtest/gtest.h>
 
 namespace quelix::sim {
 namespace {
-
-std::vector<uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
-
-std::string sent(const std::vector<Action>& actions) {
-    std::string out;
-    for (const Action& a : actions) {
-        if (a.kind == Action::Kind::send) out.append(a.bytes.begin(), a.bytes.end());
-    }
-    return out;
-}
-
-Model small_model() {
-    Model m;
-    m.points = 3;
-    return m;
-}
 
 TEST(SimSession, GathersLinesFromPiecesAndDropsOverlongOnes) {
     Engine engine(small_model());
