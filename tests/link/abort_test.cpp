@@ -10,25 +10,8 @@ namespace quelix::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
 
-constexpr auto kAbortWithin = 200ms;
-
-class LinkAbort : public LinkTest {
-protected:
-    // The user aborts once `pumps` more events have been pumped; remembers when.
-    void abort_later(int pumps) {
-        const int at = host.pumps + pumps;
-        on_pump([this, at] {
-            if (host.pumps >= at && link.abort_request == 0) {
-                link.abort_request = 1;
-                aborted_at_ = Clock::now();
-            }
-        });
-    }
-
-    Clock::time_point aborted_at_{};
-};
+class LinkAbort : public LinkTest {};
 
 TEST_F(LinkAbort, EndsEveryReadWhateverTheAnalyserSends) {
     struct AbortCase {

@@ -25,9 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kSimPoints = 3;
-constexpr auto kAbortWithin = 200ms;
-
 enum class End { kTcp, kPty };
 
 TEST(AdapterProtocol, DataLinesEscapeTheFourSpecialBytes) {
@@ -83,18 +80,7 @@ protected:
 
     std::string log_path() const { return (dir_.path() / "sim.log").string(); }
 
-    void abort_later(int pumps) {
-        const int at = host.pumps + pumps;
-        on_pump([this, at] {
-            if (host.pumps >= at && link.abort_request == 0) {
-                link.abort_request = 1;
-                aborted_at_ = Clock::now();
-            }
-        });
-    }
-
     TempDir dir_;
-    Clock::time_point aborted_at_{};
     std::string trace_error_;
 };
 

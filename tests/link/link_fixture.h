@@ -82,6 +82,22 @@ protected:
         });
     }
 
+    // The user aborts once `pumps` more events have been pumped; remembers
+    // when, for the time the link takes to end its wait.
+    void abort_later(int pumps) {
+        const int at = host.pumps + pumps;
+        on_pump([this, at] {
+            if (host.pumps >= at && link.abort_request == 0) {
+                link.abort_request = 1;
+                aborted_at_ = std::chrono::steady_clock::now();
+            }
+        });
+    }
+
+    // Escape ends any wait within this.
+    static constexpr std::chrono::milliseconds kAbortWithin{200};
+
+    std::chrono::steady_clock::time_point aborted_at_{};
     HeadlessHost host;
     Settings settings = start_settings();
     LinkSession link;
