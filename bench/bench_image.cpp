@@ -108,14 +108,14 @@ BENCHMARK(BM_RleExpand)->Arg(8)->Arg(4)->Unit(benchmark::kMillisecond);
 void BM_BmpToPng(benchmark::State& state) {
     for (auto _ : state) {
         Bytes image = screen_8bit();
-        benchmark::DoNotOptimize(quelix::bmp_to_png(image));
+        benchmark::DoNotOptimize(quelix::bmp_to_png(image, image));
     }
 }
 BENCHMARK(BM_BmpToPng)->Unit(benchmark::kMillisecond);
 
 void BM_PngToBmp(benchmark::State& state) {
     Bytes png = screen_8bit();
-    quelix::bmp_to_png(png);
+    quelix::bmp_to_png(png, png);
     for (auto _ : state) {
         Bytes bytes = png;
         benchmark::DoNotOptimize(quelix::png_to_bmp(bytes));
@@ -191,7 +191,7 @@ struct MagickFiles {
         dir = ::mkdtemp(pattern.data());
         write("screen.bmp", screen_8bit());
         Bytes png = screen_8bit();
-        quelix::bmp_to_png(png);
+        quelix::bmp_to_png(png, png);
         write("screen.png", png);
         Bytes jpeg = screen_8bit();
         quelix::bmp_to_jpeg(jpeg, 75);

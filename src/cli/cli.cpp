@@ -100,15 +100,25 @@ void add_options(QCommandLineParser& parser) {
 
 // Fonts, and with them the platform of a GUI application, serve only the
 // text of loaded metafiles and the searchable label text of SVG and PDF
-// files; plots are lettered with the built-in font. Any argument named like
-// a metafile, an SVG or PDF file, or with an extension no table knows (its
-// content decides what it loads as) asks for them; every other run starts
-// without loading the platform.
-bool needs_fonts(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::optional<std::string> extension = extension_of(argv[i]);
+// files; plots are lettered with the built-in font. A file to read or write
+// named like a metafile, an SVG or PDF file, or with an extension no table
+// knows (its content decides what it loads as) asks for them, and so does
+// --to with such an extension; every other run starts without loading the
+// platform. Option values that name no document (the settings file, the
+// trace) do not count.
+bool needs_fonts(const QCommandLineParser& parser) {
+    QStringList documents = parser.positionalArguments().mid(1);
+    documents << parser.values("output");
+    if (parser.isSet("to")) {
+        QString to = parser.value("to");
+        if (to.startsWith('.')) to.remove(0, 1);
+        documents << "converted." + to;
+    }
+    for (const QString& document : documents) {
+        const std::string name = document.toStdString();
+        const std::optional<std::string> extension = extension_of(name);
         if (!extension) continue;
-        const uint16_t save = save_code_for(argv[i]);
+        const uint16_t save = save_code_for(name);
         if (save == kSaveSvg || save == kSavePdf) return true;
         const std::optional<uint16_t> type = named_load_type(*extension);
         if (!type || type == kDocumentEmf || type == kDocumentWmf) return true;
@@ -116,8 +126,8 @@ bool needs_fonts(int argc, char** argv) {
     return false;
 }
 
-std::unique_ptr<QCoreApplication> make_application(int& argc, char** argv) {
-    if (!needs_fonts(argc, argv)) return std::make_unique<QCoreApplication>(argc, argv);
+std::unique_ptr<QCoreApplication> make_application(int& argc, char** argv, bool fonts) {
+    if (!fonts) return std::make_unique<QCoreApplication>(argc, argv);
     // Metafiles are rendered without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QGuiApplication>(argc, argv);
@@ -161,12 +171,10 @@ bool save_settings_saying_why(const Settings& settings, const std::filesystem::p
 
 int run_cli(int argc, char** argv) {
     qInstallMessageHandler(drop_qt_chatter);
-    const std::unique_ptr<QCoreApplication> app = make_application(argc, argv);
-    QCoreApplication::setApplicationName("quelix-cli");
-    QCoreApplication::setApplicationVersion(QUELIX_PRODUCT_VERSION);
-
+    // The arguments decide which application to start, so they are read
+    // before it, as its own arguments() would give them.
     std::vector<std::string> arguments;
-    for (const QString& a : QCoreApplication::arguments()) arguments.push_back(a.toStdString());
+    for (int i = 0; i < argc; ++i) arguments.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
     DriverLibraryOptions libraries;
     std::string error;
     if (!take_driver_library_options(arguments, libraries, error)) return usage_error(error);
@@ -175,7 +183,11 @@ int run_cli(int argc, char** argv) {
     add_options(parser);
     QStringList rest;
     for (const std::string& a : arguments) rest << QString::fromStdString(a);
-    if (!parser.parse(rest)) return usage_error(parser.errorText().toStdString());
+    const bool parsed = parser.parse(rest);
+    const std::unique_ptr<QCoreApplication> app = make_application(argc, argv, parsed && needs_fonts(parser));
+    QCoreApplication::setApplicationName("quelix-cli");
+    QCoreApplication::setApplicationVersion(QUELIX_PRODUCT_VERSION);
+    if (!parsed) return usage_error(parser.errorText().toStdString());
     if (parser.isSet("help")) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return kExitOk;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <unistd.h>
 
 namespace quelix {
@@ -22,10 +23,15 @@ void CliHost::show_message(std::string_view text) {
     // A message after a cut-off block starts on a line of its own.
     end_progress_line();
     if (name_.empty()) return HeadlessHost::show_message(text);
+    // A line that names the file by its title already names it once, by
+    // the name it was given.
+    const std::string title = std::filesystem::path(name_).filename().string() + ": ";
     std::string named;
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        named.append(name_).append(": ").append(text.substr(start, end - start)).append("\n");
+        std::string_view line = text.substr(start, end - start);
+        if (line.starts_with(title)) line.remove_prefix(title.size());
+        named.append(name_).append(": ").append(line).append("\n");
         start = end + 1;
     }
     HeadlessHost::show_message(named.empty() ? name_ + ":" : named);

@@ -45,13 +45,19 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
         return std::nullopt;
     };
     if (stop()) return fail(kTerminatedMessage);
-    std::optional<std::vector<uint8_t>> image = document_to_bitmap(state, true);
+    // A bitmap document is written as PNG straight from its own bytes.
+    const bool bitmap_as_png = code == kSavePng && shown_content(state) == Content::bitmap;
+    std::optional<std::vector<uint8_t>> image =
+        bitmap_as_png ? std::optional<std::vector<uint8_t>>(std::in_place) : document_to_bitmap(state, true);
     if (!image) return fail("Error converting display");
-    // A captured document says in its PNG where and when it came from.
-    const std::vector<PngText> texts =
-        state.capture_origin ? png_texts(capture_metadata(*state.capture_origin)) : std::vector<PngText>{};
-    const PngContent content = shown_document_type(state) == kCapturePlot ? PngContent::plot : PngContent::picture;
-    if (code == kSavePng && bmp_to_png(*image, {content, texts, stop}) != 0) return fail("Error creating the PNG file");
+    if (code == kSavePng) {
+        // A captured document says in its PNG where and when it came from.
+        const std::vector<PngText> texts =
+            state.capture_origin ? png_texts(capture_metadata(*state.capture_origin)) : std::vector<PngText>{};
+        const PngContent content = shown_document_type(state) == kCapturePlot ? PngContent::plot : PngContent::picture;
+        const std::span<const uint8_t> bitmap = bitmap_as_png ? state.document.bytes() : std::span<const uint8_t>(*image);
+        if (bmp_to_png(bitmap, *image, {content, texts, stop}) != 0) return fail("Error creating the PNG file");
+    }
     if (code == kSaveJpg &&
         (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality, stop) != 0)) {
         return fail("Error creating the JPG file");

@@ -3,6 +3,7 @@
 #include "image/dib.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -178,24 +179,50 @@ int embedded_png_to_bmp(std::vector<uint8_t>& bytes) { return decode_to_bmp(byte
 
 namespace {
 
-// zlib level and row filters by what the image shows, chosen on real-world
-// plots, pages and metafiles. Level 9 searches hardest for repeats, which is
-// slow on the long repetitive rows of drawings, but some line drawings come
-// out up to a quarter larger at any lower level: palette images keep it,
-// except plots, which level 8 keeps within a tenth of it in half the time.
-// Colour rows gain more from the filters than from the level: with None, Up
-// and Paeth chosen per row, level 7 stays within 15 % of level 9 on every
-// colour render in about a third of the time.
+// zlib level, strategy and row filters by what the image shows, chosen on
+// real-world plots, pages and metafiles. Level 9 searches hardest for
+// repeats, which is slow on the long repetitive rows of drawings, but some
+// line drawings come out up to a quarter larger at any lower level: palette
+// images keep it, except plots, which level 8 keeps within a tenth of it in
+// half the time. Colour rows gain more from the filters than from the level:
+// with None, Up and Paeth chosen per row, level 7 stays within 15 % of level
+// 9 on every colour render in about a third of the time. Colour pages of few
+// flat colours (screens and pages saved in 24 bits) are mostly rows equal to
+// the row above: Up turns them into zeros, which run-length matching packs
+// as tightly as level 7 in a fifth of the time. Renders with smoothed edges
+// have too many colours for runs to pay.
 struct DeflateChoice {
     int level;
     int filters;
+    int strategy;
 };
-constexpr DeflateChoice kPaletteDeflate{9, PNG_FILTER_NONE};
-constexpr DeflateChoice kPalettePlotDeflate{8, PNG_FILTER_NONE};
-constexpr DeflateChoice kColourDeflate{7, PNG_FILTER_NONE | PNG_FILTER_UP | PNG_FILTER_PAETH};
+constexpr DeflateChoice kPaletteDeflate{9, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY};
+constexpr DeflateChoice kPalettePlotDeflate{8, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY};
+constexpr DeflateChoice kColourDeflate{7, PNG_FILTER_NONE | PNG_FILTER_UP | PNG_FILTER_PAETH, Z_FILTERED};
+constexpr DeflateChoice kFlatColourDeflate{9, PNG_FILTER_UP, Z_RLE};
 
-DeflateChoice deflate_choice(int bit_count, PngContent content) {
-    if (bit_count == 24) return kColourDeflate;
+// Whether a 24-bit bitmap uses at most 256 colours. Pixels mostly repeat
+// their left neighbour, so the search runs only on a change of colour.
+bool few_colours(std::span<const uint8_t> image, const DibInfo& info) {
+    constexpr std::size_t kFewColours = 256;
+    std::vector<uint32_t> seen;
+    uint32_t last = UINT32_MAX;
+    for (int32_t row = 0; row < info.height; ++row) {
+        const uint8_t* p = image.data() + info.bits + static_cast<std::size_t>(row) * info.stride;
+        for (int32_t x = 0; x < info.width; ++x, p += 3) {
+            const uint32_t colour = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+            if (colour == last) continue;
+            last = colour;
+            if (std::find(seen.begin(), seen.end(), colour) != seen.end()) continue;
+            if (seen.size() == kFewColours) return false;
+            seen.push_back(colour);
+        }
+    }
+    return true;
+}
+
+DeflateChoice deflate_choice(std::span<const uint8_t> image, const DibInfo& info, PngContent content) {
+    if (info.bit_count == 24) return few_colours(image, info) ? kFlatColourDeflate : kColourDeflate;
     return content == PngContent::plot ? kPalettePlotDeflate : kPaletteDeflate;
 }
 
@@ -204,7 +231,7 @@ struct PngWriteState {
     png_infop info = nullptr;
     std::vector<uint8_t> output;  // grows as libpng writes
     std::vector<png_color> palette;
-    std::vector<png_bytep> rows;
+    std::vector<png_const_bytep> rows;
     std::vector<png_text> texts;  // pointing into the caller's PngText
     png_uint_32 width = 0;
     png_uint_32 height = 0;
@@ -226,14 +253,6 @@ void write_to_memory(png_structp png, png_bytep data, png_size_t length) {
 
 void flush_memory(png_structp) {}
 
-// Blue-green-red pixels become red-green-blue (and back), in place.
-void swap_red_blue(std::vector<uint8_t>& image, const DibInfo& info) {
-    for (int32_t row = 0; row < info.height; ++row) {
-        uint8_t* p = image.data() + info.bits + static_cast<std::size_t>(row) * info.stride;
-        for (int32_t x = 0; x < info.width; ++x, p += 3) std::swap(p[0], p[2]);
-    }
-}
-
 bool encode_png(PngWriteState& s, const std::function<bool()>& stop) {
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_quiet_error, png_quiet_warning);
     if (s.png == nullptr) return false;
@@ -243,12 +262,15 @@ bool encode_png(PngWriteState& s, const std::function<bool()>& stop) {
     png_set_write_fn(s.png, &s, write_to_memory, flush_memory);
     png_set_compression_level(s.png, s.deflate.level);
     png_set_filter(s.png, PNG_FILTER_TYPE_BASE, s.deflate.filters);
+    png_set_compression_strategy(s.png, s.deflate.strategy);
     png_set_IHDR(s.png, s.info, s.width, s.height, s.bit_depth, s.colour_type, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Bitmap rows are blue-green-red; libpng swaps them in its own row copy.
+    if (s.colour_type == PNG_COLOR_TYPE_RGB) png_set_bgr(s.png);
     if (!s.palette.empty()) png_set_PLTE(s.png, s.info, s.palette.data(), static_cast<int>(s.palette.size()));
     if (!s.texts.empty()) png_set_text(s.png, s.info, s.texts.data(), static_cast<int>(s.texts.size()));
     png_write_info(s.png, s.info);
-    for (png_bytep row : s.rows) {
+    for (png_const_bytep row : s.rows) {
         if (stop && stop()) return false;
         png_write_row(s.png, row);
     }
@@ -256,13 +278,11 @@ bool encode_png(PngWriteState& s, const std::function<bool()>& stop) {
     return true;
 }
 
-// Everything that can run out of memory comes before the red and blue
-// bytes are swapped, so a failure leaves the image as it was.
-int encode_bitmap(std::vector<uint8_t>& image, const PngWriteOptions& options) {
+int encode_bitmap(std::span<const uint8_t> image, std::vector<uint8_t>& png, const PngWriteOptions& options) {
     const DibInfo info = parse_dib(image);
     if (!info.canonical() || info.compression != kBiRgb) return 1;
     PngWriteState s;
-    s.deflate = deflate_choice(info.bit_count, options.content);
+    s.deflate = deflate_choice(image, info, options.content);
     for (const PngText& t : options.texts) {
         png_text chunk{};
         chunk.compression = PNG_TEXT_COMPRESSION_NONE;
@@ -277,7 +297,6 @@ int encode_bitmap(std::vector<uint8_t>& image, const PngWriteOptions& options) {
     s.rows.resize(s.height);
     if (info.bit_count == 24) {
         s.colour_type = PNG_COLOR_TYPE_RGB;
-        swap_red_blue(image, info);
     } else {
         s.colour_type = PNG_COLOR_TYPE_PALETTE;
         for (int i = 0; i < info.colours; ++i) {
@@ -289,19 +308,16 @@ int encode_bitmap(std::vector<uint8_t>& image, const PngWriteOptions& options) {
         s.rows[y] = image.data() + info.bits + static_cast<std::size_t>(s.height - 1 - y) * info.stride;
     const bool encoded = encode_png(s, options.stop);
     png_destroy_write_struct(s.png == nullptr ? nullptr : &s.png, s.info == nullptr ? nullptr : &s.info);
-    if (!encoded) {
-        if (info.bit_count == 24) swap_red_blue(image, info);
-        return 1;
-    }
-    image = std::move(s.output);
+    if (!encoded) return 1;
+    png = std::move(s.output);
     return 0;
 }
 
 }  // namespace
 
-int bmp_to_png(std::vector<uint8_t>& image, const PngWriteOptions& options) {
+int bmp_to_png(std::span<const uint8_t> bitmap, std::vector<uint8_t>& png, const PngWriteOptions& options) {
     try {
-        return encode_bitmap(image, options);
+        return encode_bitmap(bitmap, png, options);
     } catch (const std::bad_alloc&) {
         return 1;
     }

@@ -9,8 +9,8 @@
 // Writing: 24-bit bitmaps as 8-bit RGB, 1/4/8-bit bitmaps as palette images
 // of the same depth. How hard the rows are compressed depends on what they
 // show (see png_codec.cpp); any PNG reader decodes the same pixels.
-// libpng errors end the conversion cleanly (status 1); the input is then
-// left as it was. A read that runs out of memory for its own buffers throws
+// libpng errors end the conversion cleanly (status 1); a PNG read then
+// leaves its input as it was. A read that runs out of memory for its own buffers throws
 // std::bad_alloc instead, so the caller can say so; a write returns 1.
 #pragma once
 
@@ -44,14 +44,15 @@ enum class PngContent {
 // whatever chunks come after them.
 int embedded_png_to_bmp(std::vector<uint8_t>& bytes);
 
-// Replaces a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) by
-// PNG bytes. Returns 0, or 1 when the bitmap cannot be written as PNG or
-// the options' `stop` says to stop.
+// Writes a canonical uncompressed BMP file image (1, 4, 8 or 24 bits) as
+// PNG bytes into `png`. Returns 0, or 1 when the bitmap cannot be written as
+// PNG or the options' `stop` says to stop; `png` is then left as it was (it
+// may be the bitmap's own vector).
 struct PngWriteOptions {
     PngContent content = PngContent::picture;
     std::span<const PngText> texts;  // tEXt chunks before the image data
     std::function<bool()> stop;      // asked after every row
 };
-int bmp_to_png(std::vector<uint8_t>& image, const PngWriteOptions& options = {});
+int bmp_to_png(std::span<const uint8_t> bitmap, std::vector<uint8_t>& png, const PngWriteOptions& options = {});
 
 }  // namespace quelix

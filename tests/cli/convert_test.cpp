@@ -211,12 +211,13 @@ TEST_F(CliConvert, SaveRefusalsAndUsage) {
 TEST_F(CliConvert, BatchConvertsEachFileOnItsOwn) {
     capture({"shot.bmp", "plot.hgl", "data.dat"}, {"--scheme", "colour"});
     write_file(runner.dir / "bad.png", {'n', 'o'});
+    write_file(runner.dir / "page.xyz", {'n', 'o'});
     std::filesystem::create_directory(runner.dir / "out");
-    const ProcessResult r =
-        batch({"--to", "png", "-d", runner.path("out")}, {"shot.bmp", "bad.png", "plot.hgl", "data.dat"});
+    const ProcessResult r = batch({"--to", "png", "-d", runner.path("out")},
+                                  {"shot.bmp", "bad.png", "plot.hgl", "data.dat", "page.xyz"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, runner.path("bad.png") + ": Corrupt PNG File\n" + runner.path("data.dat") +
-                         ": Error converting display\n");
+                         ": Error converting display\n" + runner.path("page.xyz") + ": XYZ files are not supported\n");
     // Each file as a conversion of its own would write it.
     ASSERT_EQ(convert({"plot.hgl", "plot.png"}).exit_code, 0);
     EXPECT_EQ(runner.bytes("out/plot.png"), runner.bytes("plot.png"));
@@ -229,6 +230,17 @@ TEST_F(CliConvert, BatchConvertsEachFileOnItsOwn) {
     const ProcessResult beside = batch({"--to", ".emf"}, {"plot.hgl"});
     EXPECT_EQ(beside.exit_code, 0) << beside.err;
     EXPECT_TRUE(std::filesystem::exists(runner.dir / "plot.emf"));
+}
+
+// Label text in an SVG needs the system's fonts, whichever way the SVG is
+// named: as the output, or by --to.
+TEST_F(CliConvert, SvgLabelsAreTextInBatchesToo) {
+    capture({"plot.hgl"});
+    ASSERT_EQ(convert({"plot.hgl", "single.svg"}).exit_code, 0);
+    const ProcessResult r = batch({"--to", "svg"}, {"plot.hgl"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(runner.text("single.svg").find("<text"), std::string::npos);
+    EXPECT_EQ(runner.text("plot.svg"), runner.text("single.svg"));
 }
 
 TEST_F(CliConvert, BatchKeepsTheFirstOfTwoInputsOfOneName) {

@@ -115,7 +115,7 @@ TEST_F(LoadDocumentTest, RleEightBitmapOfTwelveColoursBecomesPlainFourBit) {
 
 TEST_F(LoadDocumentTest, PngBecomesABitmapDocument) {
     std::vector<uint8_t> png = small_bitmap();
-    ASSERT_EQ(bmp_to_png(png), 0);
+    ASSERT_EQ(bmp_to_png(png, png), 0);
     write_file(dir / "shot.png", png);
     ASSERT_GT(load((dir / "shot.png").string()), 0);
     EXPECT_EQ(state.settings.capture_type, kCaptureBitmap);

@@ -28,7 +28,7 @@ std::vector<uint8_t> encoded(std::vector<uint8_t> bitmap, int (*encode)(std::vec
     return bitmap;
 }
 
-int to_png(std::vector<uint8_t>& bitmap) { return bmp_to_png(bitmap); }
+int to_png(std::vector<uint8_t>& bitmap) { return bmp_to_png(bitmap, bitmap); }
 int to_jpeg(std::vector<uint8_t>& bitmap) { return bmp_to_jpeg(bitmap, 75); }
 
 // An RLE8 file a few kilobytes long that expands to about 4 MiB.
@@ -96,7 +96,7 @@ TEST_F(OutOfMemoryTest, SaveReportsItAndLeavesTheFileAlone) {
     });
     const Case cases[] = {
         // No room for the copy of the bitmap that is coded.
-        {plain_24bit(1000, 1000), "out.png", kMiB, {"Out of memory copying bitmap", "Error converting display"}},
+        {plain_24bit(1000, 1000), "out.jpg", kMiB, {"Out of memory copying bitmap", "Error converting display"}},
         // Room for the copy, not for its 8-bit form.
         {four_bit, "out.jpg", four_bit.size() + kMiB / 2, {"Error creating the JPG file"}},
         // Room for the copy, not for the PNG it codes to.
@@ -119,18 +119,25 @@ TEST_F(OutOfMemoryTest, SaveReportsItAndLeavesTheFileAlone) {
     }
 }
 
-// A bitmap saved as BMP is written from its own bytes: no copy to run out of.
-TEST_F(OutOfMemoryTest, BitmapSavedAsBmpNeedsNoCopy) {
+// A bitmap saved as BMP or PNG is read from its own bytes: no copy to run
+// out of.
+TEST_F(OutOfMemoryTest, BitmapSavedAsBmpOrPngNeedsNoCopy) {
     const std::vector<uint8_t> bitmap = plain_24bit(1000, 1000);
-    set_document(bitmap, kCaptureBitmap);
-    int saved = 0;
-    {
-        AllocationCap cap(kMiB);
-        saved = save_document_to(state, dir / "out.bmp");
+    for (const char* name : {"out.bmp", "out.png"}) {
+        SCOPED_TRACE(name);
+        host.messages.clear();
+        set_document(bitmap, kCaptureBitmap);
+        int saved = 0;
+        {
+            AllocationCap cap(kMiB);
+            saved = save_document_to(state, dir / name);
+        }
+        EXPECT_EQ(saved, 1);
+        EXPECT_TRUE(host.messages.empty());
+        std::vector<uint8_t> written = read_file(dir / name);
+        if (std::string_view(name).ends_with(".png")) ASSERT_EQ(png_to_bmp(written), 0);
+        EXPECT_EQ(written, bitmap);
     }
-    EXPECT_EQ(saved, 1);
-    EXPECT_TRUE(host.messages.empty());
-    EXPECT_EQ(read_file(dir / "out.bmp"), bitmap);
 }
 
 }  // namespace

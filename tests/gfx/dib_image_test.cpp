@@ -91,7 +91,7 @@ TEST(DibImage, ShortColourTableOfAnEightBitBitmap) {
 // a stray byte before its end chunk makes the same bytes a corrupt PNG file.
 TEST(DibImage, EmbeddedPngWithDamageAfterItsRows) {
     Bytes png = test::make_bitmap(3, 2, 24, 0, [](int32_t x, int32_t) { return x == 0 ? 0xFF0000u : 0x0000FFu; });
-    ASSERT_EQ(bmp_to_png(png), 0);
+    ASSERT_EQ(bmp_to_png(png, png), 0);
     png.insert(png.end() - 12, 0);  // before IEND
     Bytes file = png;
     EXPECT_EQ(png_to_bmp(file), 1);

@@ -123,7 +123,7 @@ TEST_F(ImageCorpus, EveryFileLoadsOrIsRefusedAsItsMarkSays) {
         // compared as the bitmap they load as, which Pillow reads too.
         const bool photo = extension_letters(f.path) == "JP";
         Bytes saved_bytes = *loaded;
-        if (!photo && bmp_to_png(saved_bytes) != 0) {
+        if (!photo && bmp_to_png(saved_bytes, saved_bytes) != 0) {
             ADD_FAILURE() << "saving as PNG failed";
             continue;
         }

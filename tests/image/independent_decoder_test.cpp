@@ -79,15 +79,27 @@ Bytes mixed_colour(int32_t width, int32_t height) {
     });
 }
 
+// A page saved in 24 bits: few flat colours.
+Bytes flat_colour(int32_t width, int32_t height) {
+    return make_bitmap(width, height, 24, 0, [](int32_t x, int32_t y) {
+        if (y % 9 == 4) return 0x000000u;
+        return x % 31 < 3 ? 0x1080c0u : (y / 10 % 2 ? 0xffffffu : 0xf0f0f0u);
+    });
+}
+
 // Pillow and ImageMagick read back exactly the pixels written, whatever
 // compression the content chose.
 TEST_F(OwnOutput, PngFilesDecodeToTheSamePixels) {
+    const std::pair<std::string, Bytes> images[] = {
+        {"1 bit", screen_like(1, 33)},           {"4 bits", screen_like(4, 33)},
+        {"8 bits", screen_like(8, 33)},          {"24 bits, many colours", mixed_colour(97, 40)},
+        {"24 bits, few colours", flat_colour(97, 40)},
+    };
     for (const PngContent content : {PngContent::picture, PngContent::plot}) {
-        for (const int bits : {1, 4, 8, 24}) {
-            SCOPED_TRACE(std::to_string(bits) + (content == PngContent::plot ? " bits, plot" : " bits"));
-            const Bytes image = bits == 24 ? mixed_colour(97, 40) : screen_like(bits, 33);
-            Bytes png = image;
-            ASSERT_EQ(bmp_to_png(png, {.content = content, .texts = {}, .stop = {}}), 0);
+        for (const auto& [name, image] : images) {
+            SCOPED_TRACE(name + (content == PngContent::plot ? ", plot" : ""));
+            Bytes png;
+            ASSERT_EQ(bmp_to_png(image, png, {.content = content, .texts = {}, .stop = {}}), 0);
             expect_same_picture("plain", png, ".png", image);
             expect_same_picture("magick", png, ".png", image);
         }

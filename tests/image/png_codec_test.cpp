@@ -122,7 +122,7 @@ TEST(BmpToPng, TwentyFourBitRoundTrip) {
         return static_cast<uint32_t>(x * 0x102030 + y * 0x050607);
     });
     Bytes bytes = image;
-    ASSERT_EQ(bmp_to_png(bytes), 0);
+    ASSERT_EQ(bmp_to_png(bytes, bytes), 0);
     EXPECT_EQ(bytes[24], 8);  // IHDR bit depth
     EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_RGB);
     ASSERT_EQ(png_to_bmp(bytes), 0);
@@ -137,7 +137,7 @@ TEST(BmpToPng, PaletteBitmapsKeepTheirDepth) {
             return static_cast<uint32_t>((x + 3 * y) % colours);
         });
         Bytes bytes = image;
-        ASSERT_EQ(bmp_to_png(bytes), 0) << bits;
+        ASSERT_EQ(bmp_to_png(bytes, bytes), 0) << bits;
         EXPECT_EQ(bytes[24], bits);
         EXPECT_EQ(bytes[25], PNG_COLOR_TYPE_PALETTE);
         // PLTE follows the 13-byte IHDR: its length is 3 per entry.
@@ -164,9 +164,9 @@ TEST(BmpToPng, TextsGoBeforeTheImageDataAndChangeNothingElse) {
     const Bytes image =
         make_bitmap(9, 4, 4, 16, [](int32_t x, int32_t y) { return static_cast<uint32_t>((x + y) % 16); });
     Bytes plain = image, with_texts = image;
-    ASSERT_EQ(bmp_to_png(plain), 0);
+    ASSERT_EQ(bmp_to_png(plain, plain), 0);
     const std::vector<PngText> texts{{"Source", "5862A, 348320, V2.13"}, {"Software", "Quelix 1.0.0"}};
-    ASSERT_EQ(bmp_to_png(with_texts, {.content = PngContent::picture, .texts = texts, .stop = {}}), 0);
+    ASSERT_EQ(bmp_to_png(with_texts, with_texts, {.content = PngContent::picture, .texts = texts, .stop = {}}), 0);
     EXPECT_EQ(chunks_of(plain), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
     EXPECT_EQ(chunks_of(with_texts),
               (std::vector<std::string>{"IHDR", "PLTE", std::string("tEXtSource\0" "5862A, 348320, V2.13", 31),
@@ -183,7 +183,7 @@ TEST(BmpToPng, RefusesWhatPngCannotHold) {
     broken.resize(broken.size() - 2);
     for (Bytes bytes : {rle, broken, Bytes{}}) {
         const Bytes before = bytes;
-        EXPECT_EQ(bmp_to_png(bytes), 1);
+        EXPECT_EQ(bmp_to_png(bytes, bytes), 1);
         EXPECT_EQ(bytes, before);
     }
 }
@@ -197,7 +197,7 @@ TEST(BmpToPng, AStopEndsTheEncodingAndLeavesTheBitmap) {
     int rows = 0;
     const PngWriteOptions stop_after_five{
         .content = PngContent::picture, .texts = {}, .stop = [&rows] { return ++rows > 5; }};
-    EXPECT_EQ(bmp_to_png(bytes, stop_after_five), 1);
+    EXPECT_EQ(bmp_to_png(bytes, bytes, stop_after_five), 1);
     EXPECT_EQ(rows, 6);
     EXPECT_EQ(bytes, image);
 }
