@@ -1,7 +1,8 @@
 #include "core/whole_file.h"
 
+#include "core/large_pages.h"
+
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,18 +38,6 @@ ReadResult read_into(int fd, std::vector<uint8_t>& bytes) {
     return ReadResult::ok;
 }
 
-// A large file's buffer is fresh memory that faults in page by page as it
-// is first written; in 2 MiB pages that costs a few faults instead of
-// thousands. Only the whole large pages inside the buffer are asked for.
-void prefer_large_pages([[maybe_unused]] uint8_t* data, [[maybe_unused]] std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    constexpr uintptr_t kLargePage = uintptr_t{2} << 20;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
-    if (start < end) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
-}
-
 }  // namespace
 
 ReadResult read_whole_file(const std::string& path, std::uintmax_t max_bytes, std::vector<uint8_t>& bytes) {
@@ -63,7 +52,7 @@ ReadResult read_whole_file(const std::string& path, std::uintmax_t max_bytes, st
         try {
             // Room for the zero byte a document ends with, so taking it copies nothing.
             bytes.reserve(size + 1);
-            prefer_large_pages(bytes.data(), size);
+            advise_large_pages(bytes.data(), size);
             bytes.resize(size);
             result = read_into(fd, bytes);
         } catch (const std::bad_alloc&) {

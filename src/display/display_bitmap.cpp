@@ -1,6 +1,7 @@
 #include "display/display_bitmap.h"
 
 #include "core/byte_order.h"
+#include "core/large_pages.h"
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
 #include "image/dib.h"
@@ -8,8 +9,6 @@
 
 #include <QImage>
 #include <QPainter>
-
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -66,11 +65,11 @@ void free_raster(void* pixels) { std::free(pixels); }
 // A page-sized raster is touched whole by its first fill; asked for in huge
 // pages, that takes a few faults instead of one per 4 KiB page.
 QImage page_raster(int32_t w, int32_t h) {
-    constexpr std::size_t kHugePage = std::size_t{2} << 20;
     const std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    void* pixels = std::aligned_alloc(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+    const std::size_t whole_pages = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+    void* pixels = std::aligned_alloc(kLargePage, whole_pages);
     if (pixels == nullptr) return {};
-    ::madvise(pixels, bytes, MADV_HUGEPAGE);
+    advise_large_pages(pixels, whole_pages);
     return QImage(static_cast<uchar*>(pixels), w, h, w * 4, QImage::Format_RGB32, free_raster, pixels);
 }
 
