@@ -81,7 +81,8 @@ void update_scroll_ranges(DisplayView& view, bool fit_to_window) {
     view.h_scroll = std::min(view.h_scroll, view.h_scroll_max);
 }
 
-void paint_display(const DisplayView& view, bool fit_to_window, Colour frame_colour, DrawContext& dc) {
+void paint_display(const DisplayView& view, bool fit_to_window, Colour frame_colour, DrawContext& dc,
+                   FrameRecording* recording) {
     if (!has_display_metafile(view) || view.frame_width <= 0 || view.frame_height <= 0) return;
     int32_t vx = view.view_width, vy = view.view_height, ox = 0, oy = 0;
     if (fit_to_window) {
@@ -101,7 +102,7 @@ void paint_display(const DisplayView& view, bool fit_to_window, Colour frame_col
     }
     if (vx <= 0 || vy <= 0) return;  // nothing to show in an empty client area
 
-    play_frame(view, dc, {vx, vy}, {ox, oy});
+    play_frame(view, dc, {vx, vy}, {ox, oy}, recording);
 
     // The frame line along the picture's right and bottom edges.
     Mapping mapping;

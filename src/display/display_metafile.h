@@ -3,6 +3,7 @@
 #pragma once
 
 #include "display/display_context.h"
+#include "display/frame_recording.h"
 #include "gfx/draw_context.h"
 
 #include <cstdint>
@@ -32,8 +33,10 @@ void update_scroll_ranges(DisplayView& view, bool fit_to_window);
 
 // Plays the display metafile into the window's context, fitted or at fixed
 // scale, with a one-pixel frame line in frame_colour on its right and bottom
-// edges.
-void paint_display(const DisplayView& view, bool fit_to_window, Colour frame_colour, DrawContext& dc);
+// edges. With a `recording`, the metafile's calls are replayed from it where
+// they were made into the same frame before.
+void paint_display(const DisplayView& view, bool fit_to_window, Colour frame_colour, DrawContext& dc,
+                   FrameRecording* recording = nullptr);
 
 // The logo band over the top of a plot page (drawn by the logo code).
 struct LogoBand {

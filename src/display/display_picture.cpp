@@ -18,7 +18,9 @@ const QImage& DisplayPicture::paint(const DisplayView& view, bool fit_to_window,
                         view.client_width,  view.client_height,
                         fit_to_window,      frame_colour,
                         background.rgb(),   pixel_ratio};
-    if (inputs == inputs_ && view.metafile == metafile_ && !image_.isNull()) return image_;
+    const bool same_metafile = view.metafile == metafile_;
+    if (inputs == inputs_ && same_metafile && !image_.isNull()) return image_;
+    if (!same_metafile) recording_.forget();
 
     const int width = std::max(1, static_cast<int>(std::ceil(view.client_width * pixel_ratio)));
     const int height = std::max(1, static_cast<int>(std::ceil(view.client_height * pixel_ratio)));
@@ -30,10 +32,10 @@ const QImage& DisplayPicture::paint(const DisplayView& view, bool fit_to_window,
         PainterContext dc(painter);
         dc.set_shrink_smoothly(true);
         dc.set_screen_lines(true);
-        paint_display(view, fit_to_window, frame_colour, dc);
+        paint_display(view, fit_to_window, frame_colour, dc, &recording_);
     }
     inputs_ = inputs;
-    metafile_ = view.metafile;
+    if (!same_metafile) metafile_ = view.metafile;
     return image_;
 }
 

@@ -3,6 +3,7 @@
 // traces is then one copy instead of a replay of every record.
 #pragma once
 
+#include "display/frame_recording.h"
 #include "gfx/draw_types.h"
 
 #include <QColor>
@@ -39,6 +40,7 @@ private:
     Inputs inputs_{};
     std::vector<uint8_t> metafile_;  // the bytes the image shows
     QImage image_;
+    FrameRecording recording_;  // how metafile_ played into its frame
 };
 
 }  // namespace quelix

@@ -21,16 +21,18 @@ int64_t frame_subdivision(const DisplayView& view, Size viewport) {
 
 }  // namespace
 
-EmfStatus play_frame(const DisplayView& view, DrawContext& dc, Size viewport, Point offset) {
+EmfStatus play_frame(const DisplayView& view, DrawContext& dc, Size viewport, Point offset,
+                     FrameRecording* recording) {
     const int64_t fine = frame_subdivision(view, viewport);
     const auto scaled = [fine](int64_t v) { return static_cast<int32_t>(v * fine); };
+    const Size window{scaled(view.frame_width), scaled(view.frame_height)};
+    const Rect clip{scaled(-int64_t{offset.x}), scaled(-int64_t{offset.y}), scaled(int64_t{view.frame_width} - offset.x),
+                    scaled(int64_t{view.frame_height} - offset.y)};
     dc.set_map_mode(MapMode::anisotropic);
-    dc.set_window_ext({scaled(view.frame_width), scaled(view.frame_height)});
+    dc.set_window_ext(window);
     dc.set_viewport_ext(viewport);
     const EmfStatus status =
-        play_emf(view.metafile, dc,
-                 {scaled(-int64_t{offset.x}), scaled(-int64_t{offset.y}), scaled(int64_t{view.frame_width} - offset.x),
-                  scaled(int64_t{view.frame_height} - offset.y)});
+        recording ? recording->play(view.metafile, dc, window, clip) : play_emf(view.metafile, dc, clip);
     dc.set_window_ext({view.frame_width, view.frame_height});
     return status;
 }

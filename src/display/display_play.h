@@ -5,6 +5,7 @@
 #include "gfx/draw_context.h"
 #include "gfx/emf_player.h"
 #include "display/display_view.h"
+#include "display/frame_recording.h"
 
 namespace quelix {
 
@@ -13,8 +14,10 @@ namespace quelix {
 // display metafile into it. While it plays, each frame unit is split as
 // finely as the viewport needs, so a picture drawn larger than its frame
 // keeps the fractions of its coordinates; afterwards `dc` maps the frame's
-// own units onto the viewport.
-EmfStatus play_frame(const DisplayView& view, DrawContext& dc, Size viewport, Point offset = {});
+// own units onto the viewport. With a `recording`, what it played into the
+// same frame before is replayed.
+EmfStatus play_frame(const DisplayView& view, DrawContext& dc, Size viewport, Point offset = {},
+                     FrameRecording* recording = nullptr);
 
 // Fills the frame white and plays the display metafile into it, as
 // play_frame does.

@@ -10,6 +10,10 @@ void fill_rect_with_colour(DrawContext& dc, const Rect& rect, Colour colour) {
     dc.delete_object(brush);
 }
 
+void DrawContext::lines_to(std::span<const Point> points) {
+    for (const Point& p : points) line_to(p);
+}
+
 void DrawContext::polyline(std::span<const Point> points) {
     if (points.empty()) return;
     move_to(points.front());

@@ -25,6 +25,8 @@ public:
     // Lines and shapes, in logical units.
     virtual void move_to(Point p) = 0;
     virtual void line_to(Point p) = 0;
+    // line_to for each point in turn.
+    virtual void lines_to(std::span<const Point> points);
     // Elliptic arc on `box`, counter-clockwise from the ray through `start`
     // to the ray through `end`.
     virtual void arc(const Rect& box, Point start, Point end) = 0;

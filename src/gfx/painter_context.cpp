@@ -97,11 +97,6 @@ QPointF PainterContext::device_f(Point p) const {
     return {d.x, d.y};
 }
 
-QPoint PainterContext::device(Point p) const {
-    const PointF d = to_device_.apply(p.x, p.y);
-    return {round_coordinate(d.x), round_coordinate(d.y)};
-}
-
 QRect PainterContext::device_rect(const Rect& r) const {
     const QPoint a = device({r.left, r.top});
     const QPoint b = device({r.right, r.bottom});
@@ -167,6 +162,9 @@ void PainterContext::flush_before_other_drawing() {
 void PainterContext::draw_new_segments(const QPen& pen) {
     if (drawn_segments_.size() > kRecentSegments) drawn_segments_.clear();
     painter_.setPen(pen);
+    // Cut to the pixels it covers first: far fewer segments to look up.
+    compress_runs(polyline_, true);
+    compress_runs(polyline_, false);
     const std::size_t n = polyline_.size();
     for (std::size_t i = 0; i + 1 < n;) {
         if (!drawn_segments_.insert(polyline_[i], polyline_[i + 1])) {
@@ -175,11 +173,7 @@ void PainterContext::draw_new_segments(const QPen& pen) {
         }
         std::size_t j = i + 1;
         while (j + 1 < n && drawn_segments_.insert(polyline_[j], polyline_[j + 1])) ++j;
-        run_.assign(polyline_.begin() + static_cast<std::ptrdiff_t>(i),
-                    polyline_.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-        compress_runs(run_, true);
-        compress_runs(run_, false);
-        painter_.drawPolyline(run_.data(), static_cast<int>(run_.size()));
+        painter_.drawPolyline(polyline_.data() + i, static_cast<int>(j - i + 1));
         i = j;
     }
 }
@@ -256,12 +250,20 @@ void PainterContext::move_to(Point p) {
     position_ = p;
 }
 
-void PainterContext::line_to(Point p) {
+void PainterContext::line_to(Point p) { lines_to({&p, 1}); }
+
+void PainterContext::lines_to(std::span<const Point> points) {
+    if (points.empty()) return;
     if (polyline_.empty()) polyline_.push_back(device(position_));
-    const QPoint q = device(p);
-    // Points that land on the pixel already reached add nothing.
-    if (q != polyline_.back()) polyline_.push_back(q);
-    position_ = p;
+    QPoint last = polyline_.back();
+    for (const Point& p : points) {
+        // Points that land on the pixel already reached add nothing.
+        const QPoint q = device(p);
+        if (q == last) continue;
+        polyline_.push_back(q);
+        last = q;
+    }
+    position_ = points.back();
 }
 
 void PainterContext::arc(const Rect& box, Point start, Point end) {

@@ -32,6 +32,7 @@ public:
     void delete_object(ObjectId id) override;
     void move_to(Point p) override;
     void line_to(Point p) override;
+    void lines_to(std::span<const Point> points) override;
     void arc(const Rect& box, Point start, Point end) override;
     void ellipse(const Rect& box) override;
     void set_pixel(Point p, Colour colour) override;
@@ -127,7 +128,11 @@ private:
     };
 
     QPointF device_f(Point p) const;
-    QPoint device(Point p) const;
+    // Inline: every point of every line passes through it.
+    QPoint device(Point p) const {
+        const PointF d = to_device_.apply(p.x, p.y);
+        return {round_coordinate(d.x), round_coordinate(d.y)};
+    }
     QRect device_rect(const Rect& r) const;
     ObjectId add_object(Object object);
     // The pen with its width on the device.
@@ -195,7 +200,6 @@ private:
     };
     std::unordered_set<std::vector<QPoint>, PolylineHash> drawn_polylines_;
     SegmentSet drawn_segments_;  // the same, segment by segment, on the screen
-    std::vector<QPoint> run_;
     QPen drawn_pen_;
 };
 

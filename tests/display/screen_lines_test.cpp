@@ -81,13 +81,32 @@ void expect_same_plot(const std::string& name, const std::string& hpgl) {
         EXPECT_LE(static_cast<double>(differing) / static_cast<double>(inked), 0.005)
             << differing << " of " << inked << " ink pixels differ";
         EXPECT_EQ(far, 0) << "pixels more than one pixel from the other picture's ink";
-        // The window's picture is the one with screen lines.
+        // The window's picture is the one with screen lines, whether it
+        // plays the metafile or replays it after a resize.
         DisplayPicture picture;
+        EXPECT_EQ(picture.paint(state.display, w.fit, kBlack, Qt::white, 1.0), screen);
+        state.display.client_width = w.width + 7;
+        picture.paint(state.display, w.fit, kBlack, Qt::white, 1.0);
+        state.display.client_width = w.width;
         EXPECT_EQ(picture.paint(state.display, w.fit, kBlack, Qt::white, 1.0), screen);
     }
 }
 
 TEST(ScreenLines, MergedTracesKeepTheirInk) { expect_same_plot("34 merged traces", test::merged_plot()); }
+
+// A new drawing in the same window is played, not the last one replayed.
+TEST(ScreenLines, ANewPlotIsPaintedAnew) {
+    HeadlessHost host;
+    ProgramState state(host);
+    state.display.client_width = 650;
+    state.display.client_height = 525;
+    DisplayPicture picture;
+    for (const char* hpgl : {"IN;SP1;PU100,100;PD4000,3000;", "IN;SP1;PU100,3000;PD4000,100;PD4000,3000;"}) {
+        SCOPED_TRACE(hpgl);
+        ASSERT_EQ(render_plot(display_context(state), hpgl, {}), 0);
+        EXPECT_EQ(picture.paint(state.display, true, kBlack, Qt::white, 1.0), paint(state.display, true, true));
+    }
+}
 
 TEST(ScreenLines, CorpusPlotsKeepTheirInk) {
     std::filesystem::path dir;

@@ -24,5 +24,18 @@ TEST(SegmentSet, EachSegmentOnceUntilCleared) {
     EXPECT_FALSE(set.insert({7, 7}, {7, 8}));
 }
 
+// Ends beyond 16-bit coordinates are not kept, so they never pass for
+// segments within range that pack alike.
+TEST(SegmentSet, FarSegmentsAreAlwaysNew) {
+    SegmentSet set;
+    for (const QPoint far : {QPoint(40000, 0), QPoint(0, -40000), QPoint(65536 + 3, 4)}) {
+        EXPECT_TRUE(set.insert(far, {1, 1}));
+        EXPECT_TRUE(set.insert(far, {1, 1}));
+        EXPECT_TRUE(set.insert({1, 1}, far));
+    }
+    EXPECT_TRUE(set.insert({3, 4}, {1, 1}));
+    EXPECT_EQ(set.size(), 1u);
+}
+
 }  // namespace
 }  // namespace quelix
