@@ -184,12 +184,13 @@ namespace {
 // repeats, which is slow on the long repetitive rows of drawings, but some
 // line drawings come out up to a quarter larger at any lower level: palette
 // images keep it, except plots, which level 8 keeps within a tenth of it in
-// half the time. Colour rows gain more from the filters than from the level:
-// with None, Up and Paeth chosen per row, level 7 stays within 15 % of level
-// 9 on every colour render in about a third of the time. Colour pages of few
-// flat colours (screens and pages saved in 24 bits) are mostly rows equal to
-// the row above: Up turns them into zeros, which run-length matching packs
-// as tightly as level 7 in a fifth of the time. Renders with smoothed edges
+// half the time. Colour rows gain more from the filter than from the level:
+// Paeth on every row at level 6 comes within 4 % of None, Up and Paeth chosen
+// per row at level 7 on every colour render of the corpus, in 60 % of the
+// time (choosing costs a trial of each). Colour pages of few flat colours
+// (screens and pages saved in 24 bits) are mostly rows equal to the row
+// above: Up turns them into zeros, which run-length matching packs as
+// tightly as level 7 in a fifth of the time. Renders with smoothed edges
 // have too many colours for runs to pay.
 struct DeflateChoice {
     int level;
@@ -198,7 +199,7 @@ struct DeflateChoice {
 };
 constexpr DeflateChoice kPaletteDeflate{9, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY};
 constexpr DeflateChoice kPalettePlotDeflate{8, PNG_FILTER_NONE, Z_DEFAULT_STRATEGY};
-constexpr DeflateChoice kColourDeflate{7, PNG_FILTER_NONE | PNG_FILTER_UP | PNG_FILTER_PAETH, Z_FILTERED};
+constexpr DeflateChoice kColourDeflate{6, PNG_FILTER_PAETH, Z_DEFAULT_STRATEGY};
 constexpr DeflateChoice kFlatColourDeflate{9, PNG_FILTER_UP, Z_RLE};
 
 // Whether a 24-bit bitmap uses at most 256 colours. Pixels mostly repeat
