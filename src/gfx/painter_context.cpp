@@ -1,6 +1,7 @@
 #include "gfx/painter_context.h"
 
 #include "gfx/dib_image.h"
+#include "gfx/pixel_lines.h"
 #include "image/dib.h"
 #include "image/dib_info_header.h"
 
@@ -165,14 +166,22 @@ void PainterContext::draw_new_segments(const QPen& pen) {
     // Cut to the pixels it covers first: far fewer segments to look up.
     compress_runs(polyline_, true);
     compress_runs(polyline_, false);
+    const std::optional<PixelLines> pixels = PixelLines::on(painter_, pen);
+    // A segment the pixels cannot take joins the painter's polyline unless
+    // the painter drew it lately. (Writing pixels again costs less than
+    // remembering them.)
+    const auto painted = [&](std::size_t i) {
+        return !(pixels && pixels->draw(polyline_[i], polyline_[i + 1])) &&
+               drawn_segments_.insert(polyline_[i], polyline_[i + 1]);
+    };
     const std::size_t n = polyline_.size();
     for (std::size_t i = 0; i + 1 < n;) {
-        if (!drawn_segments_.insert(polyline_[i], polyline_[i + 1])) {
+        if (!painted(i)) {
             ++i;
             continue;
         }
         std::size_t j = i + 1;
-        while (j + 1 < n && drawn_segments_.insert(polyline_[j], polyline_[j + 1])) ++j;
+        while (j + 1 < n && painted(j)) ++j;
         painter_.drawPolyline(polyline_.data() + i, static_cast<int>(j - i + 1));
         i = j;
     }
