@@ -19,7 +19,8 @@ std::optional<PixelLines> PixelLines::on(QPainter& painter, const QPen& pen) {
     if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
         format != QImage::Format_ARGB32_Premultiplied)
         return std::nullopt;
-    if (painter.hasClipping() || !painter.deviceTransform().isIdentity() ||
+    if (painter.hasClipping() || !painter.deviceTransform().isIdentity() || painter.opacity() != 1.0 ||
+        painter.testRenderHint(QPainter::Antialiasing) ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver || pen.color().alpha() != 255)
         return std::nullopt;
     // The painter writes into this very buffer: it was made the image's own

@@ -16,7 +16,7 @@ class PixelLines {
 public:
     // The writer for `pen` on what `painter` paints, when its pixels can be
     // written directly: an RGB image painted without transformation,
-    // clipping or blending, and an opaque pen.
+    // clipping, blending or smoothing, and an opaque pen.
     static std::optional<PixelLines> on(QPainter& painter, const QPen& pen);
 
     // Writes the segment from a to b when it is one of those it covers

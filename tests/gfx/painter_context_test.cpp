@@ -68,6 +68,42 @@ TEST(PainterContext, DensePolylinesCoverTheSamePixelsAsWhenDrawnWhole) {
     EXPECT_EQ(drawn, reference);
 }
 
+// On the window, lines along rows and columns skip the painter; they must
+// still keep to its clip, its transformation and the image's pixel ratio.
+TEST(PainterContext, ScreenLinesKeepToThePaintersClipAndScale) {
+    struct Case {
+        const char* name;
+        double pixel_ratio;
+        std::function<void(QPainter&)> set_up;
+    };
+    const Case cases[] = {
+        {"plain", 1, [](QPainter&) {}},
+        {"clipped", 1, [](QPainter& painter) { painter.setClipRect(QRect(20, 20, 30, 30)); }},
+        {"scaled", 1, [](QPainter& painter) { painter.scale(2, 2); }},
+        {"pixel ratio 2", 2, [](QPainter&) {}},
+        {"translucent", 1, [](QPainter& painter) { painter.setOpacity(0.5); }},
+    };
+    const Point staircase[] = {{5, 10}, {60, 10}, {60, 40}, {61, 41}, {61, 70}, {10, 70}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto draw = [&](bool screen_lines) {
+            QImage image(100, 100, QImage::Format_RGB32);
+            image.setDevicePixelRatio(c.pixel_ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            c.set_up(painter);
+            {
+                PainterContext dc(painter);
+                dc.set_screen_lines(screen_lines);
+                dc.move_to(staircase[0]);
+                dc.lines_to(staircase);
+            }
+            return image;
+        };
+        EXPECT_EQ(draw(true), draw(false));
+    }
+}
+
 // A line drawn again must show again when anything drew over it, or the
 // clip that cut it changed, in between.
 TEST(PainterContext, RepeatedLineShowsAfterWhateverCameBetween) {
