@@ -99,17 +99,20 @@ void add_options(QCommandLineParser& parser) {
 }
 
 // Fonts, and with them the platform of a GUI application, serve only the
-// text of loaded metafiles and the searchable label text of SVG and PDF
-// files; plots are lettered with the built-in font. Any argument named like
-// a metafile, an SVG or PDF file, or with an extension no table knows (its
+// text of loaded metafiles and the searchable label text of PDF files;
+// plots are lettered with the built-in font, and an SVG's label text is
+// written as it is. Any argument named like a metafile or a PDF file (the
+// extension `--to` names too), or with an extension no table knows (its
 // content decides what it loads as) asks for them; every other run starts
 // without loading the platform.
 bool needs_fonts(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        const std::optional<std::string> extension = extension_of(argv[i]);
+        std::string name = argv[i];
+        if (name == "--to" && i + 1 < argc) name = std::string("x.") + argv[i + 1];
+        else if (name.starts_with("--to=")) name = "x." + name.substr(5);
+        const std::optional<std::string> extension = extension_of(name);
         if (!extension) continue;
-        const uint16_t save = save_code_for(argv[i]);
-        if (save == kSaveSvg || save == kSavePdf) return true;
+        if (save_code_for(name) == kSavePdf) return true;
         const std::optional<uint16_t> type = named_load_type(*extension);
         if (!type || type == kDocumentEmf || type == kDocumentWmf) return true;
     }
