@@ -42,8 +42,11 @@ std::vector<QRect> ink_rectangles(int width, int height, IsInk&& is_ink) {
 
 // The same for the pixels of an RGB32 image that are `ink`.
 inline std::vector<QRect> ink_rectangles(const QImage& image, QRgb ink) {
+    const QRgb* row = nullptr;
+    int row_y = -1;
     return ink_rectangles(image.width(), image.height(), [&](int x, int y) {
-        return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x] == ink;
+        if (y != row_y) row = reinterpret_cast<const QRgb*>(image.constScanLine(row_y = y));
+        return row[x] == ink;
     });
 }
 

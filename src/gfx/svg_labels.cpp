@@ -1,5 +1,6 @@
 #include "gfx/svg_labels.h"
 
+#include "gfx/bitmap_font.h"
 #include "gfx/ink_rectangles.h"
 
 #include <QBuffer>
@@ -12,9 +13,7 @@
 namespace quelix {
 namespace {
 
-constexpr int kCell = 16;
-// The font's ink fills rows 0-13 of an upright cell: the words' baseline.
-constexpr int kBaseline = 14;
+constexpr int kCell = kGlyphSize;
 
 QByteArray number(double v) {
     // Six digits keep a device unit's precision on any page we draw; no "-0".
@@ -112,8 +111,8 @@ public:
                                                number(label.a.y());
         QByteArray out = "<g transform=\"matrix(" + matrix + ")\" fill=\"" + colour(label.ink) + "\" stroke=\"none\">";
         if (label.has_bitmap) {
-            out += "<rect width=\"" + QByteArray::number(along) + "\" height=\"16\" fill=\"" +
-                   colour(label.background) + "\"/>";
+            out += "<rect width=\"" + QByteArray::number(along) + "\" height=\"" + QByteArray::number(kCell) +
+                   "\" fill=\"" + colour(label.background) + "\"/>";
         }
         for (std::size_t i = 0; i < label.cells.size(); ++i) {
             const CellBits bits = turned ? upright(label.cells[i]) : label.cells[i];
@@ -123,10 +122,10 @@ public:
             out += "/>";
         }
         if (!label.words.empty()) {
-            // Stretched over the label, so selecting it covers the glyphs.
-            out += "<text y=\"" + QByteArray::number(kBaseline) + "\" font-size=\"16\" textLength=\"" +
-                   QByteArray::number(along) + "\" fill-opacity=\"0\">" +
-                   xml_text(label.words) + "</text>";
+            // As long as the label, so selecting it covers the glyphs.
+            out += "<text y=\"" + QByteArray::number(kGlyphBaseline) + "\" font-size=\"" + QByteArray::number(kCell) +
+                   "\" textLength=\"" + QByteArray::number(along) + "\" fill-opacity=\"0\">" + xml_text(label.words) +
+                   "</text>";
         }
         return out + "</g>";
     }
