@@ -111,8 +111,9 @@ public:
                                                number(label.a.y());
         QByteArray out = "<g transform=\"matrix(" + matrix + ")\" fill=\"" + colour(label.ink) + "\" stroke=\"none\">";
         if (label.has_bitmap) {
-            out += "<rect width=\"" + QByteArray::number(along) + "\" height=\"" + QByteArray::number(kCell) +
-                   "\" fill=\"" + colour(label.background) + "\"/>";
+            // The background as a path: shorter than a rectangle.
+            out += "<path d=\"M0 0h" + QByteArray::number(along) + 'v' + QByteArray::number(kCell) + "H0\" fill=\"" +
+                   colour(label.background) + "\"/>";
         }
         for (std::size_t i = 0; i < label.cells.size(); ++i) {
             const CellBits bits = turned ? upright(label.cells[i]) : label.cells[i];
