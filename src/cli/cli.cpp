@@ -99,27 +99,28 @@ void add_options(QCommandLineParser& parser) {
 }
 
 // Fonts, and with them the platform of a GUI application, serve only the
-// text of loaded metafiles and the searchable label text of SVG and PDF
-// files; plots are lettered with the built-in font. A file to read or write
-// named like a metafile, an SVG or PDF file, or with an extension no table
-// knows (its content decides what it loads as) asks for them, and so does
-// --to with such an extension; every other run starts without loading the
-// platform. Option values that name no document (the settings file, the
-// trace) do not count.
+// text of loaded metafiles and the searchable label text of PDF files;
+// plots are lettered with the built-in font, and an SVG's label text is
+// written as it is. An input named like a metafile, or with an extension no
+// table knows (its content decides what it loads as), asks for them, and so
+// does a PDF output, named or asked for with --to; every other run starts
+// without loading the platform. Option values that name no document (the
+// settings file, the trace) do not count.
 bool needs_fonts(const QCommandLineParser& parser) {
-    QStringList documents = parser.positionalArguments().mid(1);
-    documents << parser.values("output");
+    QStringList inputs = parser.positionalArguments().mid(1);
+    QStringList outputs = parser.values("output");
     if (parser.isSet("to")) {
         QString to = parser.value("to");
         if (to.startsWith('.')) to.remove(0, 1);
-        documents << "converted." + to;
+        outputs << "converted." + to;
+    } else if (!inputs.isEmpty()) {
+        outputs << inputs.takeLast();
     }
-    for (const QString& document : documents) {
-        const std::string name = document.toStdString();
-        const std::optional<std::string> extension = extension_of(name);
+    for (const QString& output : outputs)
+        if (save_code_for(output.toStdString()) == kSavePdf) return true;
+    for (const QString& input : inputs) {
+        const std::optional<std::string> extension = extension_of(input.toStdString());
         if (!extension) continue;
-        const uint16_t save = save_code_for(name);
-        if (save == kSaveSvg || save == kSavePdf) return true;
         const std::optional<uint16_t> type = named_load_type(*extension);
         if (!type || type == kDocumentEmf || type == kDocumentWmf) return true;
     }

@@ -5,6 +5,7 @@
 #include "files/document_writer.h"
 #include "files/pdf_info.h"
 #include "gfx/painter_context.h"
+#include "gfx/svg_labels.h"
 #include "display/display_play.h"
 
 #include <QBuffer>
@@ -35,12 +36,14 @@ bool has_picture(const DisplayView& view) {
 
 // Plays the display onto the painter's whole device; false when refused.
 // One-pixel lines are one pixel of the view (the PNG's size) wide, so the
-// page looks like our bitmap of it at any zoom and on paper.
-bool paint_display_page(const DisplayView& view, QPainter& painter) {
+// page looks like our bitmap of it at any zoom and on paper. Labels go to
+// `svg_labels` where given.
+bool paint_display_page(const DisplayView& view, QPainter& painter, SvgLabels* svg_labels = nullptr) {
     const QPaintDevice* device = painter.device();
     EmfStatus status = EmfStatus::malformed;
     {
         PainterContext dc(painter);
+        dc.set_svg_labels(svg_labels);
         if (view.view_width > 0) dc.set_thinnest_line(static_cast<double>(device->width()) / view.view_width);
         status = play_display_on_white(view, dc, {device->width(), device->height()});
     }
@@ -78,8 +81,10 @@ std::optional<std::vector<uint8_t>> display_to_svg(const DisplayView& view, cons
     // analyser calls itself must not become markup.
     svg.setTitle(capture ? QString::fromStdString(capture->title).toHtmlEscaped() : kLoadedTitle);
     if (capture) svg.setDescription(QString::fromStdString(metadata_description(*capture)).toHtmlEscaped());
+    SvgLabels labels;
     QPainter painter;
-    if (!painter.begin(&svg) || !paint_display_page(view, painter)) return std::nullopt;
+    if (!painter.begin(&svg) || !paint_display_page(view, painter, &labels) || !labels.write_into(data))
+        return std::nullopt;
     return bytes_of(data);
 }
 

@@ -10,7 +10,6 @@
 namespace quelix {
 namespace {
 
-constexpr int kGlyphSize = 16;
 constexpr std::size_t kMaxHorizontalChars = 174;  // (174 + 0) * 32 bytes fit the buffer
 constexpr std::size_t kMaxVerticalChars = 87;     // 87 * 64 bytes fit the buffer
 

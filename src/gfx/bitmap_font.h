@@ -14,6 +14,9 @@ namespace quelix {
 // 16 rows of 2 bytes, bottom row first, leftmost pixel in the high bit;
 // 0 bits are ink.
 using Glyph = std::array<uint8_t, 32>;
+inline constexpr int kGlyphSize = 16;  // pixels across and down a cell
+// Upright ink fills rows 0-13 of a cell from the top: where a baseline sits.
+inline constexpr int kGlyphBaseline = 14;
 
 inline constexpr unsigned char kFirstGlyph = 32;
 inline constexpr unsigned char kDegreeGlyph = 127;

@@ -1,7 +1,9 @@
 #include "gfx/painter_context.h"
 
 #include "gfx/dib_image.h"
+#include "gfx/ink_rectangles.h"
 #include "gfx/pixel_lines.h"
+#include "gfx/svg_labels.h"
 #include "image/dib.h"
 #include "image/dib_info_header.h"
 
@@ -319,14 +321,21 @@ void PainterContext::fill_rect(const Rect& rect) {
 void PainterContext::stretch_dib(const Box& dest, const Box& source, std::span<const uint8_t> info,
                                  std::span<const uint8_t> bits, uint32_t rop) {
     flush_before_other_drawing();
-    // In a PDF a two-colour bitmap copied as it is (the bitmap font's
-    // labels) becomes shapes: crisp at any zoom and in print, where the PDF
-    // writer would store a blurred JPEG. (An SVG keeps it as a PNG that
-    // viewers enlarge pixel by pixel.)
+    // A two-colour bitmap copied as it is (the bitmap font's labels)
+    // becomes shapes: crisp at any zoom and in print. In an SVG its glyphs
+    // are defined once and placed; in a PDF it is drawn as rectangles, where
+    // the PDF writer would store a blurred JPEG.
     const std::optional<DibInfoHeader> header = read_dib_info_header(info, kPackedDibHeaderRule);
     const bool two_colours = header && header->bit_count == 1 && header->compression == kBiRgb &&
                              header->colours_used != 1 && info.size() >= header->size + 8;
     const auto entry = [&](std::size_t at) { return qRgb(info[at + 2], info[at + 1], info[at]); };
+    if (two_colours && rop == kRopSrcCopy && svg_labels_ != nullptr) {
+        QImage image = dib_to_image(info, bits);
+        const auto [a, b] = device_corners(dest);
+        if (crop_to_source(image, source, dib_is_bottom_up(info)) &&
+            svg_labels_->add_glyphs(painter_, image, entry(header->size), entry(header->size + 4), a, b))
+            return;
+    }
     if (two_colours && rop == kRopSrcCopy && pdf_device()) {
         draw_two_colour_shapes(dest, source, dib_to_image(info, bits), dib_is_bottom_up(info), entry(header->size),
                                entry(header->size + 4));
@@ -360,41 +369,20 @@ bool PainterContext::crop_to_source(QImage& image, const Box& source, bool botto
 void PainterContext::draw_two_colour_shapes(const Box& dest, const Box& source, QImage image, bool bottom_up,
                                             QRgb ink, QRgb background) {
     if (!crop_to_source(image, source, bottom_up)) return;
-    const QPointF a = device_f({dest.x, dest.y});
-    const QPointF b =
-        device_f({clamp_to_int32(int64_t{dest.x} + dest.width), clamp_to_int32(int64_t{dest.y} + dest.height)});
+    const auto [a, b] = device_corners(dest);
     if (a.x() == b.x() || a.y() == b.y()) return;
-    // Runs of ink along each row; a run repeated on the rows below grows
-    // into one taller rectangle.
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
-    struct Run {
-        int from, to, top;
-    };
-    std::vector<Run> open, next;
-    const auto close = [&](const Run& r, int bottom) { path.addRect(QRectF(r.from, r.top, r.to - r.from, bottom - r.top)); };
-    for (int y = 0; y <= image.height(); ++y) {
-        next.clear();
-        const auto* row = y < image.height() ? reinterpret_cast<const QRgb*>(image.constScanLine(y)) : nullptr;
-        for (int x = 0; row != nullptr && x < image.width();) {
-            if (row[x] != ink) {
-                ++x;
-                continue;
-            }
-            const int from = x;
-            while (x < image.width() && row[x] == ink) ++x;
-            const auto same = std::find_if(open.begin(), open.end(), [&](const Run& r) { return r.from == from && r.to == x; });
-            next.push_back({from, x, same != open.end() ? same->top : y});
-            if (same != open.end()) same->to = -1;  // carried on
-        }
-        for (const Run& r : open)
-            if (r.to != -1) close(r, y);
-        open.swap(next);
-    }
+    for (const QRect& r : ink_rectangles(image, ink)) path.addRect(QRectF(r));
     const QTransform to_device(static_cast<double>(b.x() - a.x()) / image.width(), 0, 0,
                                static_cast<double>(b.y() - a.y()) / image.height(), a.x(), a.y());
     painter_.fillRect(QRectF(a, b).normalized(), QColor(background));
     painter_.fillPath(to_device.map(path), QColor(ink));
+}
+
+std::pair<QPointF, QPointF> PainterContext::device_corners(const Box& dest) const {
+    return {device_f({dest.x, dest.y}),
+            device_f({clamp_to_int32(int64_t{dest.x} + dest.width), clamp_to_int32(int64_t{dest.y} + dest.height)})};
 }
 
 void PainterContext::draw_dib_image(const Box& dest, const Box& source, QImage image, bool bottom_up, uint32_t rop) {

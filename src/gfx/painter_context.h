@@ -15,9 +15,12 @@
 
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quelix {
+
+class SvgLabels;
 
 class PainterContext final : public DrawContext {
 public:
@@ -58,7 +61,8 @@ public:
     ObjectId create_font(const FontSpec& font) override;
     void set_bk_colour(Colour colour) override { bk_colour_ = colour; }
     void text_out(const TextRun& run) override;
-    // In SVG and PDF files only: the text without ink over its picture.
+    // In SVG and PDF files only: the text without ink over its picture
+    // (in an SVG, through the labels given to set_svg_labels).
     void label_text(const Rect& box, std::string_view text, bool vertical) override;
     void pat_blt(const Rect& rect, uint32_t rop) override;
     void alpha_dib(const Box& dest, const Box& source, std::span<const uint8_t> info, std::span<const uint8_t> bits,
@@ -94,6 +98,11 @@ public:
     // where grid lines and small text must survive a large bitmap shrunk
     // to fit. Files, printing and the clipboard keep the stretch mode.
     void set_shrink_smoothly(bool smoothly) { shrink_smoothly_ = smoothly; }
+
+    // For an SVG file: the bitmap font's labels and their words go to
+    // `labels`, which writes them into the file once the painter is done;
+    // the painter gets a mark in their place.
+    void set_svg_labels(SvgLabels* labels) { svg_labels_ = labels; }
 
 private:
     // Draws the lines collected so far before something else is drawn or
@@ -135,6 +144,8 @@ private:
     }
     QRect device_rect(const Rect& r) const;
     ObjectId add_object(Object object);
+    // The device points of a destination box's first and opposite corners.
+    std::pair<QPointF, QPointF> device_corners(const Box& dest) const;
     // The pen with its width on the device.
     QPen device_pen() const;
     // A hatched brush on an opaque background fills the background colour
@@ -188,6 +199,7 @@ private:
     double thinnest_line_ = 0;  // 0: one device pixel, cosmetic
     bool shrink_smoothly_ = false;
     bool screen_lines_ = false;
+    SvgLabels* svg_labels_ = nullptr;
     // The painter's clip when we got it: a metafile's clip lies inside it.
     std::optional<QPainterPath> base_clip_;
     std::vector<Saved> saved_;

@@ -4,6 +4,7 @@
 #include "gfx/painter_context.h"
 
 #include "gfx/dib_image.h"
+#include "gfx/svg_labels.h"
 #include "image/dib_info_header.h"
 
 #include <QFontMetricsF>
@@ -104,6 +105,11 @@ bool PainterContext::raster_device() const {
 }
 
 void PainterContext::label_text(const Rect& box, std::string_view text, bool vertical) {
+    if (svg_labels_ != nullptr) {
+        flush_before_other_drawing();
+        svg_labels_->add_words(painter_, device_f({box.left, box.top}), device_f({box.right, box.bottom}), text, vertical);
+        return;
+    }
     // As text_out: no fonts without a GUI application.
     if (raster_device() || text.empty() || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
         return;

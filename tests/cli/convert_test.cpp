@@ -232,8 +232,7 @@ TEST_F(CliConvert, BatchConvertsEachFileOnItsOwn) {
     EXPECT_TRUE(std::filesystem::exists(runner.dir / "plot.emf"));
 }
 
-// Label text in an SVG needs the system's fonts, whichever way the SVG is
-// named: as the output, or by --to.
+// A batch writes the SVG a single conversion writes, label text and all.
 TEST_F(CliConvert, SvgLabelsAreTextInBatchesToo) {
     capture({"plot.hgl"});
     ASSERT_EQ(convert({"plot.hgl", "single.svg"}).exit_code, 0);
@@ -241,6 +240,33 @@ TEST_F(CliConvert, SvgLabelsAreTextInBatchesToo) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(runner.text("single.svg").find("<text"), std::string::npos);
     EXPECT_EQ(runner.text("plot.svg"), runner.text("single.svg"));
+}
+
+// A report's labels can be searched for however its file is asked for: the
+// PDF's words need fonts, which the tool must load for `--to pdf` too.
+TEST_F(CliConvert, LabelWordsAreSearchableWhicheverWayTheFileIsNamed) {
+    const std::string_view plot = "IN;SP1;PA1000,1000;LBFINDME\x03";
+    write_file(runner.dir / "plot.hgl", std::vector<uint8_t>(plot.begin(), plot.end()));
+    const struct {
+        std::vector<std::string> options;  // none: the output is named
+        std::string output;
+    } cases[] = {{{}, "named.pdf"}, {{"--to", "pdf"}, "plot.pdf"}, {{"--to=.pdf"}, "plot.pdf"}, {{"--to", "svg"}, "plot.svg"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output + (c.options.empty() ? "" : " " + c.options.back()));
+        std::filesystem::remove(runner.dir / c.output);
+        std::vector<std::string> arguments{"convert", runner.path("plot.hgl")};
+        if (c.options.empty()) arguments.push_back(runner.path(c.output));
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        // A settings file named without an extension, which on its own
+        // asks for no fonts.
+        arguments.insert(arguments.end(), {"--settings", runner.path("settings")});
+        const ProcessResult r = run_process(QUELIX_CLI_PATH, arguments);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const std::string text = c.output.ends_with(".svg")
+                                     ? runner.text(c.output)
+                                     : run_process("pdftotext", {runner.path(c.output), "-"}).out;
+        EXPECT_NE(text.find("FINDME"), std::string::npos) << text;
+    }
 }
 
 TEST_F(CliConvert, BatchKeepsTheFirstOfTwoInputsOfOneName) {

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
+#include <set>
 #include <string>
 
 namespace quelix {
@@ -113,11 +114,9 @@ TEST_F(VectorFilesTest, PlotStaysVectorAndMatchesItsPng) {
     const std::vector<uint8_t> svg = read_file(dir / "plot.svg");
     const std::string text(svg.begin(), svg.end());
     EXPECT_NE(text.find("<svg"), std::string::npos);
-    // Lines are paths, not a picture of the page; labels are one-bit PNG
-    // images that viewers enlarge pixel by pixel (their words as text
-    // without ink: tests/metafile, which has fonts).
+    // Lines are paths, not a picture of the page; so are the labels' glyphs.
     EXPECT_NE(text.find("<polyline"), std::string::npos);
-    EXPECT_NE(text.find("<image"), std::string::npos);
+    EXPECT_EQ(text.find("<image"), std::string::npos);
 
     // In the PDF the labels are shapes: no image, no JPEG.
     const std::string pdf = (dir / "plot.pdf").string();
@@ -128,6 +127,45 @@ TEST_F(VectorFilesTest, PlotStaysVectorAndMatchesItsPng) {
     const test::ProcessResult images = test::run_process(pdfimages, {"-list", pdf});
     ASSERT_EQ(images.exit_code, 0);
     EXPECT_EQ(std::count(images.out.begin(), images.out.end(), '\n'), 2) << images.out;  // the two heading lines
+}
+
+// The SVG's labels: each glyph defined once, placed with <use>, the words
+// (what the plot says, markup characters and all) as text without ink. No
+// fonts are needed for that.
+TEST_F(VectorFilesTest, SvgLabelsAreGlyphsDefinedOnceWithTheirWordsBeside) {
+    show_plot("IN;SP1;PA1000,1000;LBMARKER\x03PA1000,3000;LB<&>\"\x03" "DI0,1;PA6000,2000;LBMARK\x03");
+    ASSERT_EQ(save_document_to(state, dir / "plot.svg"), 1);
+    const std::vector<uint8_t> svg = read_file(dir / "plot.svg");
+    QXmlStreamReader xml(QByteArray(reinterpret_cast<const char*>(svg.data()), static_cast<qsizetype>(svg.size())));
+    int defs = 0, images = 0;
+    std::set<QString> shapes, outlines;
+    std::vector<QString> uses, words;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (xml.name() == u"defs") ++defs;
+        if (xml.name() == u"image") ++images;
+        if (xml.name() == u"path" && attributes.hasAttribute(QStringLiteral("id"))) {
+            shapes.insert(attributes.value(QStringLiteral("id")).toString());
+            outlines.insert(attributes.value(QStringLiteral("d")).toString());
+        }
+        if (xml.name() == u"use")
+            uses.push_back(attributes.value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString());
+        if (xml.name() == u"text") {
+            EXPECT_EQ(attributes.value(QStringLiteral("fill-opacity")), u"0");
+            words.push_back(xml.readElementText());
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(defs, 1);
+    EXPECT_EQ(images, 0);
+    // M A R K E < & > " once each, whichever way the label runs.
+    EXPECT_EQ(shapes.size(), 9u);
+    EXPECT_EQ(outlines.size(), 9u);
+    EXPECT_EQ(uses.size(), 14u);
+    for (const QString& use : uses) EXPECT_TRUE(shapes.contains(use.mid(1))) << use.toStdString();
+    EXPECT_EQ(words, (std::vector<QString>{"MARKER", "<&>\"", "MARK"}));
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(VectorFilesTest, BitmapIsEmbeddedAsAnImage) {
