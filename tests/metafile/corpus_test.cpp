@@ -20,10 +20,9 @@
 namespace quelix {
 namespace {
 
-// Accepted files that show nothing: EMF+ records only (we play the GDI
-// records), no drawing at all, or only text in glyph numbers of a font we do
-// not have.
-const std::set<std::string> kBlankPictures{"test_libuemf_p_ref.emf", "test-030.emf", "test-185.emf"};
+// Accepted files that show nothing: no drawing at all, or only text in glyph
+// numbers of a font we do not have.
+const std::set<std::string> kBlankPictures{"test-030.emf", "test-185.emf"};
 
 // Files marked REJECT in which every record holds up under our checks (the
 // second has a record type no format defines, skipped like any unknown
