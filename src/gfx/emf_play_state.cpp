@@ -31,7 +31,7 @@ Xform Xform::after(const Xform& first) const {
 }
 
 Player::Player(const EmfHeader& header, DrawContext& dc, const Rect& target)
-    : deferred_(dc), dc_(deferred_), objects_(header.handles), target_(target) {
+    : deferred_(dc), dc_(deferred_), objects_(header.handles), target_(target), file_bytes_(header.bytes) {
     // Without a clip everything may be drawn: the target and far around it.
     const auto around = [](int32_t a, int32_t b, int64_t factor) {
         const int64_t size = std::abs(int64_t{b} - a) + 1;

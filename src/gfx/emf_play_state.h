@@ -171,6 +171,7 @@ public:
     bool in_path_ = false;
     std::vector<Figure> path_;
     Rect target_;
+    uint64_t file_bytes_ = 0;  // the metafile's size, which bounds the work it may ask for
 
 private:
     std::unique_ptr<plus::PlusPlayer> plus_;  // made at the first EMF+ record

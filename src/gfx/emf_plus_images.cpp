@@ -29,6 +29,7 @@ void draw_image(PlusPlayer& p, const Image& image, const QRectF& source, QPointF
     const Point b = to_point({t.map(top_right).x(), t.map(top_right).y()});
     const Point c = to_point({t.map(bottom_left).x(), t.map(bottom_left).y()});
     const Box dest{a.x, a.y, b.x - a.x, c.y - a.y};
+    if (!p.spend_image_bytes(image.metafile.size() + image.bits.size())) return;
     if (!image.metafile.empty()) {
         draw_metafile(p, image.metafile, {dest.x, dest.y, dest.x + dest.width, dest.y + dest.height});
         return;

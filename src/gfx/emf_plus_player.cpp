@@ -15,6 +15,10 @@ namespace {
 // Saved states and containers kept at most; a file that nests deeper loses
 // the oldest.
 constexpr std::size_t kMaxSaved = 1024;
+// Image bytes drawn at most: this many times the file, and a floor for
+// small files that draw one large image a few times.
+constexpr uint64_t kImageBytesPerFileByte = 16;
+constexpr uint64_t kImageBytesFloor = 256u << 20;
 
 // Every rule by record type.
 class RuleTable {
@@ -188,7 +192,19 @@ bool draws_ink(uint16_t type) {
     return type == kClear || drawn(shape_rules()) || drawn(text_rules()) || drawn(image_rules());
 }
 
-PlusPlayer::PlusPlayer(Player& gdi) : gdi_(gdi) { state_.clip = ClipRegion(gdi.state_.clip.everything()); }
+PlusPlayer::PlusPlayer(Player& gdi)
+    : gdi_(gdi), image_budget_(std::max(kImageBytesFloor, gdi.file_bytes_ * kImageBytesPerFileByte)) {
+    state_.clip = ClipRegion(gdi.state_.clip.everything());
+}
+
+bool PlusPlayer::spend_image_bytes(uint64_t bytes) {
+    if (bytes > image_budget_) {
+        image_budget_ = 0;
+        return false;
+    }
+    image_budget_ -= bytes;
+    return true;
+}
 
 void PlusPlayer::play(const RecordView& comment) {
     bool any = false;
@@ -303,7 +319,8 @@ void PlusPlayer::combine_clip(const std::optional<QPainterPath>& world, uint32_t
 
 ObjectId PlusPlayer::make_brush(const Brush& brush) {
     DrawContext& dc = gdi_.dc_;
-    if (brush.texture) return dc.create_pattern_brush(brush.texture->info, brush.texture->bits);
+    if (brush.texture && spend_image_bytes(brush.texture->bits.size()))
+        return dc.create_pattern_brush(brush.texture->info, brush.texture->bits);
     if (brush.hatch) return dc.create_hatch_brush(*brush.hatch, brush.colour.colour);
     return dc.create_alpha_brush(brush.colour.colour, brush.colour.alpha);
 }
@@ -353,7 +370,7 @@ void PlusPlayer::fill_target(const QPainterPath& target, const Brush& brush) {
     if (f.counts.empty()) return;
     use_clip();
     DrawContext& dc = gdi_.dc_;
-    const bool hatched = brush.hatch && !brush.texture;
+    const bool hatched = brush.hatch.has_value();
     if (hatched) {
         // The back colour under the hatch lines, as GDI's opaque background.
         dc.set_bk_colour(brush.back.colour);

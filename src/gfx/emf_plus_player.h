@@ -94,6 +94,11 @@ public:
     void fill_target(const QPainterPath& target, const Brush& brush);
     // Makes the EMF+ clip the one the context draws with.
     void use_clip();
+    // Takes the bytes of an image about to be drawn from what the file may
+    // draw in all: images are objects, drawn by reference as often as a
+    // file says, so their work is bounded by the file's size this way.
+    // False when it is spent.
+    bool spend_image_bytes(uint64_t bytes);
 
     // Combines a shape in world units (nothing: everything) with the clip.
     void combine_clip(const std::optional<QPainterPath>& world, uint32_t mode);
@@ -119,6 +124,7 @@ private:
     std::optional<Pending> pending_;
     bool gdi_on_ = true;
     bool undrawn_ = false;  // a record of the comment could not be drawn
+    uint64_t image_budget_;
 };
 
 // One row per record kind drawn: its smallest data size and how it is played.

@@ -344,6 +344,22 @@ TEST(EmfPlusTest, ImagesFillTheirDestination) {
     }
 }
 
+TEST(EmfPlusTest, MetafileImagesArePlayedIntoTheirDestination) {
+    test::EmfBuilder inner(100, 100);
+    inner.add(emf::kCreateBrushIndirect, {1, emf::kBrushSolid, 0x0000FF, 0})
+        .add(emf::kSelectObject, {1})
+        .add(emf::kSelectObject, {0x80000008})
+        .add(emf::kRectangle, {0, 0, 100, 100});
+    const std::vector<uint8_t> emf = inner.finish();
+    PlusRecords r;
+    r.add(plus::kObject, 0x500 | 2, {kVersion, 2, 3, static_cast<uint32_t>(emf.size())}, emf)
+        .add(plus::kDrawImage, 2, {0, 2, f32(0), f32(0), f32(100), f32(100), f32(50), f32(50), f32(50), f32(50)});
+    const QImage image = render(plus_file(r));
+    EXPECT_EQ(image.pixel(75, 75), kRedPixel);
+    EXPECT_EQ(image.pixel(25, 25), kWhitePixel);
+    EXPECT_EQ(image.pixel(75, 25), kWhitePixel);
+}
+
 TEST(EmfPlusTest, StringsDrawInkInTheirLayout) {
     PlusRecords r;
     std::vector<uint8_t> family;
