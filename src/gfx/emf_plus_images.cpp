@@ -34,11 +34,13 @@ void draw_image(PlusPlayer& p, const Image& image, const QRectF& source, QPointF
         draw_metafile(p, image.metafile, {dest.x, dest.y, dest.x + dest.width, dest.y + dest.height});
         return;
     }
-    const QRect s = source.toRect();
+    // Rounded as target points are, which keeps any numbers of the file in range.
+    const Point s0 = to_point({source.left(), source.top()}), s1 = to_point({source.right(), source.bottom()});
+    const int32_t height = s1.y - s0.y;
     // Bottom-up rows count the source from the bottom.
-    const int32_t y = dib_is_bottom_up(image.info) ? image.height - s.y() - s.height() : s.y();
+    const int32_t y = dib_is_bottom_up(image.info) ? image.height - s0.y - height : s0.y;
     p.use_clip();
-    p.gdi_.dc_.alpha_dib(dest, {s.x(), y, s.width(), s.height()}, image.info, image.bits, 255, image.alpha);
+    p.gdi_.dc_.alpha_dib(dest, {s0.x, y, s1.x - s0.x, height}, image.info, image.bits, 255, image.alpha);
 }
 
 void play_draw_image(PlusPlayer& p, const Record& r) {

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>

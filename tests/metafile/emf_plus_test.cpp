@@ -455,6 +455,11 @@ TEST(EmfPlusTest, DamagedRecordsAreSkipped) {
              r.add(plus::kObject, 0x500 | 2, {kVersion, 1, 1000, 1000, 4000, 0x0026200A, 0, kRed})
                  .add(plus::kDrawImage, 2, {0, 2, 0, 0, f32(1), f32(1), 0, 0, f32(99), f32(99)});
          }},
+        {"image source far outside the image",
+         [](PlusRecords& r) {
+             two_by_two_image(r, 2).add(plus::kDrawImage, 2, {0, 2, f32(1e28f), f32(-1e28f), f32(1e28f), f32(1e28f),
+                                                              f32(0), f32(0), f32(99), f32(99)});
+         }},
         {"restore of a state never saved", [](PlusRecords& r) { r.add(plus::kRestore, 0, {42}).add(plus::kEndContainer, 0, {43}); }},
         {"records shorter than their fields", [](PlusRecords& r) {
              for (uint16_t type = plus::kFirstType; type <= plus::kLastType; ++type) r.add(type, 0, {});
