@@ -298,7 +298,9 @@ bool emf_plus_undrawn(std::span<const uint8_t> bytes) {
     // records when of a kind drawn.
     bool emf_plus = false, ink = false, gdi_on = true;
     emf::walk_records(bytes, *header, [&](const emf::RecordView& r) {
-        if (r.type != emf::kComment || r.u32(emf::kCommentSize) < 4 || r.u32(emf::kCommentData) != emf::kEmfPlusIdentifier) {
+        const bool plus_comment = r.type == emf::kComment && r.u32(emf::kCommentSize) >= 4 &&
+                                  r.u32(emf::kCommentData) == emf::kEmfPlusIdentifier;
+        if (!plus_comment) {
             ink = ink || (gdi_on && r.type != emf::kComment);
             return true;
         }

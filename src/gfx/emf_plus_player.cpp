@@ -403,17 +403,17 @@ void PlusPlayer::draw(const QPainterPath& world, const Brush* fill, const Pen* p
                                                   : pen->width * pixels_per(pen->unit, false) *
                                                         std::abs(gdi_.device_to_target({1, 0}).x -
                                                                  gdi_.device_to_target({0, 0}).x);
-    PenSpec spec;
-    spec.style = pen->style;
-    spec.width = static_cast<int32_t>(std::lround(std::clamp(width, 0.0, 1e6)));
-    spec.colour = pen->brush.colour.colour;
-    spec.alpha = pen->brush.colour.alpha;
-    spec.cap = pen->cap;
-    spec.join = pen->join;
+    PenSpec shape;
+    shape.style = pen->style;
+    shape.width = static_cast<int32_t>(std::lround(std::clamp(width, 0.0, 1e6)));
+    shape.colour = pen->brush.colour.colour;
+    shape.alpha = pen->brush.colour.alpha;
+    shape.cap = pen->cap;
+    shape.join = pen->join;
     use_clip();
     DrawContext& dc = gdi_.dc_;
     const Selected no_fill(dc, stock_object(StockObject::null_brush), false);
-    const Selected stroke(dc, dc.create_styled_pen(spec), true);
+    const Selected stroke(dc, dc.create_styled_pen(shape), true);
     std::size_t at = 0;
     for (const uint32_t count : f.counts) {
         dc.polyline(std::span(f.points).subspan(at, count));

@@ -26,17 +26,17 @@ public:
                                      : font.em_size * p.pixels_per(font.unit, true) /
                                            (p.pixels_per(p.state_.page_unit, true) * p.state_.page_scale);
         em_world_ = world_em;
-        FontSpec spec;
+        FontSpec wanted;
         const double em = world_em * std::hypot(t.m21(), t.m22());
-        spec.height = -static_cast<int32_t>(std::lround(std::clamp(em, 0.0, 1e6)));
-        spec.weight = font.bold ? 700 : 400;
-        spec.italic = font.italic;
-        spec.underline = font.underline;
-        spec.strike_out = font.strike_out;
-        spec.face = font.family;
+        wanted.height = -static_cast<int32_t>(std::lround(std::clamp(em, 0.0, 1e6)));
+        wanted.weight = font.bold ? 700 : 400;
+        wanted.italic = font.italic;
+        wanted.underline = font.underline;
+        wanted.strike_out = font.strike_out;
+        wanted.face = font.family;
         // Turned with the x axis; escapements run counter-clockwise.
-        spec.escapement = static_cast<int32_t>(std::lround(-std::atan2(t.m12(), t.m11()) * 1800 / std::numbers::pi));
-        font_ = dc_.create_font(spec);
+        wanted.escapement = static_cast<int32_t>(std::lround(-std::atan2(t.m12(), t.m11()) * 1800 / std::numbers::pi));
+        font_ = dc_.create_font(wanted);
         before_ = font_ != 0 ? dc_.select_object(font_) : 0;
         dc_.set_text_colour(colour);
         dc_.set_bk_mode(BkMode::transparent);

@@ -214,16 +214,16 @@ ObjectId PainterContext::create_alpha_brush(Colour colour, uint8_t alpha) {
     return add_object({Object::Kind::brush, {}, 0, false, QBrush(QColor(colour.r, colour.g, colour.b, alpha)), {}});
 }
 
-ObjectId PainterContext::create_styled_pen(const PenSpec& spec) {
-    QPen pen = make_pen(spec.alpha == 0 ? PenStyle::null : spec.style, spec.colour);
+ObjectId PainterContext::create_styled_pen(const PenSpec& shape) {
+    QPen pen = make_pen(shape.alpha == 0 ? PenStyle::null : shape.style, shape.colour);
     QColor colour = pen.color();
-    colour.setAlpha(spec.alpha);
+    colour.setAlpha(shape.alpha);
     pen.setColor(colour);
     static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};
     static constexpr Qt::PenJoinStyle kJoins[] = {Qt::MiterJoin, Qt::BevelJoin, Qt::RoundJoin};
-    pen.setCapStyle(kCaps[static_cast<int>(spec.cap)]);
-    pen.setJoinStyle(kJoins[static_cast<int>(spec.join)]);
-    return add_object({Object::Kind::pen, pen, spec.width, true, {}, {}});
+    pen.setCapStyle(kCaps[static_cast<int>(shape.cap)]);
+    pen.setJoinStyle(kJoins[static_cast<int>(shape.join)]);
+    return add_object({Object::Kind::pen, pen, shape.width, true, {}, {}});
 }
 
 ObjectId PainterContext::select_object(ObjectId id) {

@@ -197,7 +197,9 @@ TEST(EmfPlusTest, TransformsMoveShapes) {
          },
          {70, 70}},
         {"page unit: millimetres at 96 dots an inch",
-         [](PlusRecords& r) { r.add(plus::kSetPageTransform, 6, {f32(1)}).add(plus::kTranslateWorldTransform, 0, {f32(15), 0}); },
+         [](PlusRecords& r) {
+             r.add(plus::kSetPageTransform, 6, {f32(1)}).add(plus::kTranslateWorldTransform, 0, {f32(15), 0});
+         },
          {65, 5}, {50, 5}},
         {"restore goes back to the state saved",
          [](PlusRecords& r) {
@@ -389,7 +391,9 @@ TEST(EmfPlusTest, GdiRecordsBesideEmfPlusAreDrawnOnlyWhenTheyStandForNothing) {
         {"after a drawing: a stand-in", [](PlusRecords& r) { r.fill_rect(kRed, 10, 10, 30, 80); }, false},
         {"after GetDC", [](PlusRecords& r) { r.fill_rect(kRed, 10, 10, 30, 80).add(plus::kGetDC, 0, {}); }, true},
         {"after a drawing whose pen is missing",
-         [](PlusRecords& r) { r.fill_rect(kRed, 10, 10, 30, 80).add(plus::kDrawLines, 9, {2}, float_points({{0, 0}, {9, 9}})); },
+         [](PlusRecords& r) {
+             r.fill_rect(kRed, 10, 10, 30, 80).add(plus::kDrawLines, 9, {2}, float_points({{0, 0}, {9, 9}}));
+         },
          true},
     };
     for (const Case& c : cases) {
@@ -421,7 +425,8 @@ TEST(EmfPlusTest, DamagedRecordsAreSkipped) {
         const char* name;
         std::function<void(PlusRecords&)> records;
     } cases[] = {
-        {"rects more than the record holds", [](PlusRecords& r) { r.add(plus::kFillRects, plus::kFlagColour, {kRed, 0x10000000, 0, 0}); }},
+        {"rects more than the record holds",
+         [](PlusRecords& r) { r.add(plus::kFillRects, plus::kFlagColour, {kRed, 0x10000000, 0, 0}); }},
         {"rect data cut short", [](PlusRecords& r) { r.add(plus::kFillRects, plus::kFlagColour, {kRed, 1, f32(1)}); }},
         {"points more than the record holds",
          [](PlusRecords& r) { r.pen(1, 1, kRed).add(plus::kDrawLines, 1, {0xFFFFFFFF}, float_points({{0, 0}})); }},
@@ -436,7 +441,8 @@ TEST(EmfPlusTest, DamagedRecordsAreSkipped) {
              r.pen(1, 1, kRed).add(plus::kFillRects, 0, {1, 1, f32(0), f32(0), f32(99), f32(99)});
          }},
         {"path with more points than bytes", [](PlusRecords& r) {
-             r.add(plus::kObject, 0x300 | 2, {kVersion, 0x40000000, 0, 0, 0}).add(plus::kFillPath, 2 | plus::kFlagColour, {kRed});
+             r.add(plus::kObject, 0x300 | 2, {kVersion, 0x40000000, 0, 0, 0})
+                 .add(plus::kFillPath, 2 | plus::kFlagColour, {kRed});
          }},
         {"region nested past all sense",
          [](PlusRecords& r) {
@@ -460,7 +466,8 @@ TEST(EmfPlusTest, DamagedRecordsAreSkipped) {
              two_by_two_image(r, 2).add(plus::kDrawImage, 2, {0, 2, f32(1e28f), f32(-1e28f), f32(1e28f), f32(1e28f),
                                                               f32(0), f32(0), f32(99), f32(99)});
          }},
-        {"restore of a state never saved", [](PlusRecords& r) { r.add(plus::kRestore, 0, {42}).add(plus::kEndContainer, 0, {43}); }},
+        {"restore of a state never saved",
+         [](PlusRecords& r) { r.add(plus::kRestore, 0, {42}).add(plus::kEndContainer, 0, {43}); }},
         {"records shorter than their fields", [](PlusRecords& r) {
              for (uint16_t type = plus::kFirstType; type <= plus::kLastType; ++type) r.add(type, 0, {});
          }},
