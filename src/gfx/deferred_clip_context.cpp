@@ -109,6 +109,10 @@ void DeferredClipContext::set_viewport_org(Point origin) { target_.set_viewport_
 void DeferredClipContext::set_viewport_ext(Size extent) { target_.set_viewport_ext(extent); }
 void DeferredClipContext::set_poly_fill_mode(PolyFillMode mode) { target_.set_poly_fill_mode(mode); }
 void DeferredClipContext::set_rop2(uint32_t mode) { target_.set_rop2(mode); }
+ObjectId DeferredClipContext::create_alpha_brush(Colour colour, uint8_t alpha) {
+    return target_.create_alpha_brush(colour, alpha);
+}
+ObjectId DeferredClipContext::create_styled_pen(const PenSpec& pen) { return target_.create_styled_pen(pen); }
 ObjectId DeferredClipContext::create_hatch_brush(HatchStyle style, Colour colour) {
     return target_.create_hatch_brush(style, colour);
 }

@@ -35,6 +35,14 @@ void DrawContext::poly_polygon(std::span<const Point> points, std::span<const ui
 void DrawContext::set_poly_fill_mode(PolyFillMode) {}
 void DrawContext::set_rop2(uint32_t) {}
 
+ObjectId DrawContext::create_alpha_brush(Colour colour, uint8_t alpha) {
+    return alpha == 0 ? stock_object(StockObject::null_brush) : create_brush(colour);
+}
+
+ObjectId DrawContext::create_styled_pen(const PenSpec& pen) {
+    return create_pen(pen.alpha == 0 ? PenStyle::null : pen.style, pen.width, pen.colour);
+}
+
 ObjectId DrawContext::create_hatch_brush(HatchStyle, Colour colour) { return create_brush(colour); }
 
 // A pattern brush without patterns: mid grey stands for it.

@@ -69,6 +69,12 @@ public:
     // bitmaps and text are not affected.
     virtual void set_rop2(uint32_t mode);
 
+    // A brush and a pen that may be see-through (alpha 255: opaque), for
+    // EMF+ drawings. The defaults make them opaque, and leave out those that
+    // are wholly transparent.
+    virtual ObjectId create_alpha_brush(Colour colour, uint8_t alpha);
+    virtual ObjectId create_styled_pen(const PenSpec& pen);
+
     virtual ObjectId create_hatch_brush(HatchStyle style, Colour colour);
     // A brush tiled from a device-independent bitmap (header and colour
     // table in `info`, rows in `bits`).

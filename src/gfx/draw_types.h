@@ -48,6 +48,20 @@ struct Box {
 
 enum class PenStyle : uint32_t { solid = 0, dash = 1, dot = 2, dash_dot = 3, dash_dot_dot = 4, null = 5 };
 
+// Ends and corners of wide lines.
+enum class LineCap : uint8_t { flat, square, round };
+enum class LineJoin : uint8_t { miter, bevel, round };
+
+// A pen with an opacity (255: opaque) and the shape of its ends and corners.
+struct PenSpec {
+    PenStyle style = PenStyle::solid;
+    int32_t width = 0;
+    Colour colour;
+    uint8_t alpha = 255;
+    LineCap cap = LineCap::flat;
+    LineJoin join = LineJoin::miter;
+};
+
 enum class StretchMode : uint32_t { black_on_white = 1, white_on_black = 2, colour_on_colour = 3, halftone = 4 };
 
 enum class BkMode : uint32_t { transparent = 1, opaque = 2 };

@@ -2,6 +2,7 @@
 // states, clipping (rectangles, regions and paths), extended pens, pattern
 // brushes, fonts, the background colour and filled regions.
 #include "gfx/emf_play_state.h"
+#include "gfx/emf_plus_records.h"
 #include "gfx/emf_records.h"
 #include "image/dib_info_header.h"
 
@@ -300,12 +301,8 @@ void play_font(Player& p, const RecordView& r) {
     p.replace_object(r.u32(kObjectIndex), p.dc_.create_font(font), ObjectKind::font);
 }
 
-// --- Comments: EMF+ records ride in them; we draw the GDI records beside
-// them, but a damaged EMF+ stream marks a damaged file. ---
-
-constexpr uint32_t kEmfPlusRecordHeader = 12;
-constexpr uint32_t kEmfPlusRecordSize = 4, kEmfPlusDataSize = 8;
-constexpr uint16_t kEmfPlusFirstType = 0x4001, kEmfPlusLastType = 0x403A;
+// --- Comments: EMF+ records ride in them (a damaged EMF+ stream marks a
+// damaged file), and our labels. ---
 
 bool check_comment(const RecordView& r, const EmfHeader&) {
     const uint64_t size = r.u32(kCommentSize);
@@ -314,11 +311,11 @@ bool check_comment(const RecordView& r, const EmfHeader&) {
     // [MS-EMFPLUS] 2.3: type, flags, size, data size, data.
     const uint64_t end = kCommentData + size;
     for (uint64_t at = kEmfPlusRecords; at < end;) {
-        if (end - at < kEmfPlusRecordHeader) return false;
-        const uint16_t type = static_cast<uint16_t>(r.u32(at) & 0xFFFF);
-        const uint64_t record = r.u32(at + kEmfPlusRecordSize), data = r.u32(at + kEmfPlusDataSize);
-        if (type < kEmfPlusFirstType || type > kEmfPlusLastType || record < kEmfPlusRecordHeader ||
-            record > end - at || data > record - kEmfPlusRecordHeader)
+        if (end - at < plus::kRecordHeaderSize) return false;
+        const uint16_t type = r.u16(at + plus::kRecordType);
+        const uint64_t record = r.u32(at + plus::kRecordSize), data = r.u32(at + plus::kRecordDataSize);
+        if (type < plus::kFirstType || type > plus::kLastType || record < plus::kRecordHeaderSize ||
+            record > end - at || data > record - plus::kRecordHeaderSize)
             return false;
         at += record;
     }
@@ -327,6 +324,10 @@ bool check_comment(const RecordView& r, const EmfHeader&) {
 
 void play_comment(Player& p, const RecordView& r) {
     const uint64_t size = r.u32(kCommentSize);
+    if (size >= 4 && r.u32(kCommentData) == kEmfPlusIdentifier) {
+        p.play_emf_plus(r);
+        return;
+    }
     if (size < kLabelTextChars - kCommentData || r.u32(kCommentData) != kLabelTextIdentifier) return;
     const std::span<const uint8_t> text = r.bytes.bytes_at(kLabelTextChars, size - (kLabelTextChars - kCommentData));
     p.dc_.label_text(p.map(r.rect(kLabelTextBox)),

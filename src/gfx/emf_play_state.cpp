@@ -1,5 +1,7 @@
 #include "gfx/emf_play_state.h"
 
+#include "gfx/emf_plus_player.h"
+
 #include "image/dib_info_header.h"
 
 #include <bit>
@@ -29,7 +31,7 @@ Xform Xform::after(const Xform& first) const {
 }
 
 Player::Player(const EmfHeader& header, DrawContext& dc, const Rect& target)
-    : deferred_(dc), dc_(deferred_), objects_(header.handles), target_(target) {
+    : deferred_(dc), dc_(deferred_), objects_(header.handles), target_(target), file_bytes_(header.bytes) {
     // Without a clip everything may be drawn: the target and far around it.
     const auto around = [](int32_t a, int32_t b, int64_t factor) {
         const int64_t size = std::abs(int64_t{b} - a) + 1;
@@ -52,6 +54,15 @@ Player::Player(const EmfHeader& header, DrawContext& dc, const Rect& target)
     target_top_ = target.top;
     update_mapping();
 }
+
+Player::~Player() = default;
+
+void Player::play_emf_plus(const RecordView& comment) {
+    if (!plus_) plus_ = std::make_unique<plus::PlusPlayer>(*this);
+    plus_->play(comment);
+}
+
+bool Player::gdi_on() const { return !plus_ || plus_->gdi_on(); }
 
 void Player::update_mapping() {
     const Affine page = state_.mapping.to_device_affine();

@@ -12,11 +12,16 @@
 #include "gfx/mapping.h"
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 namespace quelix::emf {
+
+namespace plus {
+class PlusPlayer;
+}
 
 // One record: its type and its bytes, read by field offset through a
 // bounded cursor (fields past its end read as 0; the size rules make sure
@@ -88,6 +93,15 @@ struct PlayState {
 class Player {
 public:
     Player(const EmfHeader& header, DrawContext& dc, const Rect& target);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // Plays the EMF+ records of a comment.
+    void play_emf_plus(const RecordView& comment);
+    // Whether GDI records are drawn: EMF+ records, once drawn, stand for
+    // the GDI records after them except those after GetDC.
+    bool gdi_on() const;
 
     // Logical point of the metafile to the target (world, page and frame).
     PointF map_f(PointF logical) const {
@@ -157,8 +171,10 @@ public:
     bool in_path_ = false;
     std::vector<Figure> path_;
     Rect target_;
+    uint64_t file_bytes_ = 0;  // the metafile's size, which bounds the work it may ask for
 
 private:
+    std::unique_ptr<plus::PlusPlayer> plus_;  // made at the first EMF+ record
     std::optional<ObjectId> caller_pen_, caller_brush_, caller_font_;
     double frame_left_ = 0, frame_top_ = 0, scale_x_ = 1, scale_y_ = 1;
     double target_left_ = 0, target_top_ = 0;

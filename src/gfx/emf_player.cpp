@@ -1,6 +1,7 @@
 #include "gfx/emf_player.h"
 
 #include "gfx/emf_play_state.h"
+#include "gfx/emf_plus_player.h"
 #include "gfx/emf_records.h"
 
 #include <array>
@@ -290,16 +291,29 @@ EmfStatus check_emf(std::span<const uint8_t> bytes) {
     return ok ? EmfStatus::ok : EmfStatus::malformed;
 }
 
-bool emf_plus_only(std::span<const uint8_t> bytes) {
+bool emf_plus_undrawn(std::span<const uint8_t> bytes) {
     const std::optional<EmfHeader> header = read_emf_header(bytes);
     if (!header) return false;
-    bool emf_plus = false;
-    const bool only_comments = emf::walk_records(bytes, *header, [&](const emf::RecordView& r) {
-        if (r.type != emf::kComment) return false;
-        emf_plus = emf_plus || r.u32(emf::kCommentData) == emf::kEmfPlusIdentifier;
+    // As the player goes: GDI records count while they are drawn, EMF+
+    // records when of a kind drawn.
+    bool emf_plus = false, ink = false, gdi_on = true;
+    emf::walk_records(bytes, *header, [&](const emf::RecordView& r) {
+        const bool plus_comment = r.type == emf::kComment && r.u32(emf::kCommentSize) >= 4 &&
+                                  r.u32(emf::kCommentData) == emf::kEmfPlusIdentifier;
+        if (!plus_comment) {
+            ink = ink || (gdi_on && r.type != emf::kComment);
+            return true;
+        }
+        uint16_t last = 0;
+        emf::plus::for_each_record(r, [&](const emf::plus::Record& plus) {
+            emf_plus = true;
+            ink = ink || emf::plus::draws_ink(plus.type);
+            last = plus.type;
+        });
+        if (last != 0) gdi_on = last == emf::plus::kGetDC;
         return true;
     });
-    return only_comments && emf_plus;
+    return emf_plus && !ink;
 }
 
 EmfStatus play_emf(std::span<const uint8_t> bytes, DrawContext& dc, const Rect& target) {
@@ -308,6 +322,7 @@ EmfStatus play_emf(std::span<const uint8_t> bytes, DrawContext& dc, const Rect& 
     const emf::RuleTable rules;
     emf::Player player(header, dc, target);
     emf::walk_records(bytes, header, [&](const emf::RecordView& r) {
+        if (r.type != emf::kComment && !player.gdi_on()) return true;
         if (const emf::RecordRule* rule = rules.find(r.type)) rule->play(player, r);
         return true;
     });

@@ -36,10 +36,10 @@ enum class EmfStatus { ok, malformed };
 // EOF) without drawing.
 EmfStatus check_emf(std::span<const uint8_t> bytes);
 
-// Whether the whole drawing is in EMF+ records (comments to us), which are
-// not drawn: nothing but comments between the header and EOF, and EMF+
-// among them.
-bool emf_plus_only(std::span<const uint8_t> bytes);
+// Whether the drawing is all in EMF+ records of kinds that are not drawn:
+// EMF+ records among the comments, none of them a kind drawn, and no GDI
+// record drawn either.
+bool emf_plus_undrawn(std::span<const uint8_t> bytes);
 
 // Draws the metafile with its frame mapped onto `target` (logical units of
 // `dc`), anisotropically. Unknown records are skipped; a malformed file is

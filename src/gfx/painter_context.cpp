@@ -115,7 +115,7 @@ QPen PainterContext::device_pen() const {
         if (width > 1.5) {
             pen.setCosmetic(false);
             pen.setWidthF(std::min(width, 1e6));
-            pen.setJoinStyle(Qt::MiterJoin);
+            if (!pen_shaped_) pen.setJoinStyle(Qt::MiterJoin);
         }
     }
     if (pen.isCosmetic() && thinnest_line_ > 0) {
@@ -207,12 +207,28 @@ ObjectId PainterContext::add_object(Object object) {
 }
 
 ObjectId PainterContext::create_pen(PenStyle style, int32_t width, Colour colour) {
-    Object pen{Object::Kind::pen, make_pen(style, colour), width, {}, {}};
+    Object pen{Object::Kind::pen, make_pen(style, colour), width, false, {}, {}};
     return add_object(std::move(pen));
 }
 
 ObjectId PainterContext::create_brush(Colour colour) {
-    return add_object({Object::Kind::brush, {}, 0, QBrush(qcolour(colour)), {}});
+    return add_object({Object::Kind::brush, {}, 0, false, QBrush(qcolour(colour)), {}});
+}
+
+ObjectId PainterContext::create_alpha_brush(Colour colour, uint8_t alpha) {
+    return add_object({Object::Kind::brush, {}, 0, false, QBrush(QColor(colour.r, colour.g, colour.b, alpha)), {}});
+}
+
+ObjectId PainterContext::create_styled_pen(const PenSpec& shape) {
+    QPen pen = make_pen(shape.alpha == 0 ? PenStyle::null : shape.style, shape.colour);
+    QColor colour = pen.color();
+    colour.setAlpha(shape.alpha);
+    pen.setColor(colour);
+    static constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};
+    static constexpr Qt::PenJoinStyle kJoins[] = {Qt::MiterJoin, Qt::BevelJoin, Qt::RoundJoin};
+    pen.setCapStyle(kCaps[static_cast<int>(shape.cap)]);
+    pen.setJoinStyle(kJoins[static_cast<int>(shape.join)]);
+    return add_object({Object::Kind::pen, pen, shape.width, true, {}, {}});
 }
 
 ObjectId PainterContext::select_object(ObjectId id) {
@@ -230,6 +246,7 @@ ObjectId PainterContext::select_object(ObjectId id) {
         default: return 0;
         }
         pen_width_ = 0;
+        pen_shaped_ = false;
         return std::exchange(pen_id_, id);
     }
     if (id == 0 || id >= objects_.size() || objects_[id].kind == Object::Kind::free) return 0;
@@ -239,6 +256,7 @@ ObjectId PainterContext::select_object(ObjectId id) {
         flush();
         pen_ = object.pen;
         pen_width_ = object.pen_width;
+        pen_shaped_ = object.pen_shaped;
         return std::exchange(pen_id_, id);
     case Object::Kind::font:
         font_ = object.font;

@@ -56,6 +56,8 @@ public:
     void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) override;
     void set_poly_fill_mode(PolyFillMode mode) override { fill_mode_ = mode; }
     void set_rop2(uint32_t mode) override;
+    ObjectId create_alpha_brush(Colour colour, uint8_t alpha) override;
+    ObjectId create_styled_pen(const PenSpec& pen) override;
     ObjectId create_hatch_brush(HatchStyle style, Colour colour) override;
     ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) override;
     ObjectId create_font(const FontSpec& font) override;
@@ -115,6 +117,7 @@ private:
         enum class Kind : uint8_t { free, pen, brush, font } kind = Kind::free;
         QPen pen;
         int32_t pen_width = 0;  // logical units; 0 and 1 are one pixel
+        bool pen_shaped = false;  // keeps its own ends and corners
         QBrush brush;
         FontSpec font;
     };
@@ -124,6 +127,7 @@ private:
         Mapping mapping;
         QPen pen;
         int32_t pen_width;
+        bool pen_shaped;
         QBrush brush;
         ObjectId pen_id, brush_id, font_id;
         std::optional<FontSpec> font;
@@ -185,6 +189,7 @@ private:
     FreeSlots free_objects_{1, kStockObjectFlag};  // ids below the stock objects
     QPen pen_;
     int32_t pen_width_ = 0;
+    bool pen_shaped_ = false;
     QBrush brush_;
     ObjectId pen_id_, brush_id_, font_id_ = 0;
     std::optional<FontSpec> font_;

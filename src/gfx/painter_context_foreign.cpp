@@ -214,17 +214,17 @@ void PainterContext::poly_polygon(std::span<const Point> points, std::span<const
 }
 
 ObjectId PainterContext::create_hatch_brush(HatchStyle style, Colour colour) {
-    return add_object({Object::Kind::brush, {}, 0, QBrush(qcolour(colour), hatch_pattern(style)), {}});
+    return add_object({Object::Kind::brush, {}, 0, false, QBrush(qcolour(colour), hatch_pattern(style)), {}});
 }
 
 ObjectId PainterContext::create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) {
     const QImage tile = dib_to_image(info, bits);
     if (tile.isNull()) return create_brush({128, 128, 128});
-    return add_object({Object::Kind::brush, {}, 0, QBrush(tile), {}});
+    return add_object({Object::Kind::brush, {}, 0, false, QBrush(tile), {}});
 }
 
 ObjectId PainterContext::create_font(const FontSpec& font) {
-    return add_object({Object::Kind::font, {}, 0, {}, font});
+    return add_object({Object::Kind::font, {}, 0, false, {}, font});
 }
 
 void PainterContext::text_out(const TextRun& run) {
@@ -349,7 +349,7 @@ void PainterContext::transparent_dib(const Box& dest, const Box& source, std::sp
 
 void PainterContext::save_dc() {
     flush();
-    saved_.push_back({mapping_, pen_, pen_width_, brush_, pen_id_, brush_id_, font_id_, font_, text_colour_,
+    saved_.push_back({mapping_, pen_, pen_width_, pen_shaped_, brush_, pen_id_, brush_id_, font_id_, font_, text_colour_,
                       bk_colour_, bk_mode_, text_align_, fill_mode_, rop2_, stretch_mode_, position_});
     painter_.save();
 }
@@ -367,6 +367,7 @@ void PainterContext::restore_dc(int32_t relative) {
     mapping_ = s.mapping;
     pen_ = s.pen;
     pen_width_ = s.pen_width;
+    pen_shaped_ = s.pen_shaped;
     brush_ = s.brush;
     pen_id_ = s.pen_id;
     brush_id_ = s.brush_id;

@@ -104,7 +104,7 @@ bool load_wmf(ProgramState& state, std::string_view /*name*/, std::vector<uint8_
 bool load_emf(ProgramState& state, std::string_view /*name*/, std::vector<uint8_t>& bytes) {
     if (is_emf(bytes) != 0) {
         if (!metafile_plays(state, bytes, "Enhanced Meta File is Corrupt")) return false;
-        if (emf_plus_only(bytes)) state.host.show_notice(kEmfPlusOnlyNotice);
+        if (emf_plus_undrawn(bytes)) state.host.show_notice(kEmfPlusOnlyNotice);
         return true;
     }
     report_failure(state.host, "Not an Enhanced Meta File");

@@ -20,10 +20,9 @@
 namespace quelix {
 namespace {
 
-// Accepted files that show nothing: EMF+ records only (we play the GDI
-// records), no drawing at all, or only text in glyph numbers of a font we do
-// not have.
-const std::set<std::string> kBlankPictures{"test_libuemf_p_ref.emf", "test-030.emf", "test-185.emf"};
+// Accepted files that show nothing: no drawing at all, or only text in glyph
+// numbers of a font we do not have.
+const std::set<std::string> kBlankPictures{"test-030.emf", "test-185.emf"};
 
 // Files marked REJECT in which every record holds up under our checks (the
 // second has a record type no format defines, skipped like any unknown
@@ -110,6 +109,36 @@ TEST_F(MetafileCorpusTest, EveryFileAsItsProvenanceSays) {
     }
     EXPECT_GT(accepted, 70);
     EXPECT_GT(rejected, 15);
+}
+
+// The file drawn in EMF+ records only (2,033 of them) shows what other
+// programs show: a pale yellow page with shapes, a title at the top right
+// and lines of text below, and no notice that it stays blank.
+TEST_F(MetafileCorpusTest, EmfPlusOnlyFileShowsItsPicture) {
+    if (dir_.empty()) return;
+    HeadlessHost host;
+    ProgramState state(host);
+    ASSERT_GT(load_document_from(state, dir_ / "emf" / "test_libuemf_p_ref.emf"), 0);
+    EXPECT_TRUE(host.notices.empty());
+    show_metafile_document(state.display, state.document.bytes(), state.settings.capture_type);
+    ASSERT_TRUE(has_display_metafile(state.display));
+    const int width = 640, height = static_cast<int>(int64_t{state.display.view_height} * width / state.display.view_width);
+    const QImage image = test::render_emf(state.display.metafile, width, height);
+    const auto share = [&](QRgb colour, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) count += image.pixel(x, y) == colour;
+        return static_cast<double>(count) / (area.width() * area.height());
+    };
+    const QRect all = image.rect();
+    const double page = share(qRgb(255, 255, 173), all);
+    EXPECT_GT(page, 0.6);
+    EXPECT_LT(page, 0.95);
+    EXPECT_GT(share(qRgb(0, 0, 0), all), 0.005);
+    EXPECT_GT(share(qRgb(255, 0, 0), all), 0.005);
+    EXPECT_GT(share(qRgb(127, 255, 196), all), 0.001) << "the pale green outlines of the shapes";
+    EXPECT_GT(share(qRgb(0, 0, 0), QRect(width * 2 / 3, 0, width / 3, height / 8)), 0.02) << "the title";
+    EXPECT_EQ(share(qRgb(0, 0, 0), QRect(0, height * 93 / 100, width, height * 7 / 100)), 0) << "a margin below";
 }
 
 }  // namespace

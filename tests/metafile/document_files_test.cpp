@@ -176,24 +176,45 @@ TEST_F(DocumentFilesTest, LabelWordsAreSearchableInSvgAndPdf) {
     EXPECT_TRUE(host.messages.empty());
 }
 
-// A file drawn in EMF+ records only loads, blank, and says so once; one
-// with GDI records beside them says nothing.
-TEST_F(DocumentFilesTest, EmfPlusOnlyFileSaysItStaysBlank) {
-    const auto file = [](bool with_gdi) {
-        test::EmfBuilder emf(100, 100);
-        emf.add(emf::kComment, {20, 0x2B464D45, 0x00014001, 16, 4, 0});  // an EMF+ header record
-        if (with_gdi) emf.add(emf::kRectangle, {10, 10, 90, 90});
-        return emf.finish();
+// A file whose drawing is all in EMF+ records that are not drawn loads,
+// blank, and says so once; one with EMF+ records drawn, or GDI records
+// switched on by GetDC, says nothing.
+TEST_F(DocumentFilesTest, EmfPlusFileNotDrawnSaysItStaysBlank) {
+    // EMF+ records as words: type and flags, size, data size, data.
+    const std::vector<uint32_t> header{0x00014001, 16, 4, 0};  // dual
+    const std::vector<uint32_t> get_dc{0x4004, 12, 0};
+    const std::vector<uint32_t> fill_rect{0x8000400A, 36, 24, 0xFF0000FF, 1, 0, 0, 0x41200000, 0x41200000};
+    const auto join = [](std::vector<uint32_t> a, const std::vector<uint32_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
     };
-    test::write_file(dir / "plus.emf", file(false));
-    test::write_file(dir / "dual.emf", file(true));
-    EXPECT_GT(load(dir / "plus.emf"), 0);
-    EXPECT_EQ(host.notices, std::vector<std::string>{
-                                "The picture is drawn in EMF+ records only, which are not shown: it stays blank"});
-    EXPECT_TRUE(host.messages.empty()) << host.messages.front();
-    host.notices.clear();
-    EXPECT_GT(load(dir / "dual.emf"), 0);
-    EXPECT_TRUE(host.notices.empty());
+    const struct Case {
+        const char* name;
+        std::vector<uint32_t> plus;  // the EMF+ records
+        bool gdi_rectangle;
+        bool notice;
+    } cases[] = {
+        {"header only", header, false, true},
+        {"GDI records stand in for EMF+", header, true, true},
+        {"GDI records after GetDC", join(header, get_dc), true, false},
+        {"EMF+ fill", join(header, fill_rect), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::EmfBuilder emf(100, 100);
+        std::vector<uint8_t> records;
+        for (const uint32_t word : c.plus) test::put32(records, word);
+        emf.add(emf::kComment, {static_cast<uint32_t>(4 + records.size()), 0x2B464D45}, records);
+        if (c.gdi_rectangle) emf.add(emf::kRectangle, {10, 10, 90, 90});
+        test::write_file(dir / "plus.emf", emf.finish());
+        host.notices.clear();
+        EXPECT_GT(load(dir / "plus.emf"), 0);
+        EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+        if (c.notice)
+            EXPECT_EQ(host.notices, std::vector<std::string>{
+                                        "The picture is drawn in EMF+ records only, which are not shown: it stays blank"});
+        else EXPECT_TRUE(host.notices.empty());
+    }
 }
 
 TEST_F(DocumentFilesTest, RefusedMetafilesLeaveNoDocument) {
