@@ -135,6 +135,14 @@ void RecordingTee::set_rop2(uint32_t mode) {
     pass([=](DrawContext& dc) { dc.set_rop2(mode); });
 }
 
+ObjectId RecordingTee::create_alpha_brush(Colour colour, uint8_t alpha) {
+    return pass([=](DrawContext& dc) { return dc.create_alpha_brush(colour, alpha); });
+}
+
+ObjectId RecordingTee::create_styled_pen(const PenSpec& pen) {
+    return pass([=](DrawContext& dc) { return dc.create_styled_pen(pen); });
+}
+
 ObjectId RecordingTee::create_hatch_brush(HatchStyle style, Colour colour) {
     return pass([=](DrawContext& dc) { return dc.create_hatch_brush(style, colour); });
 }

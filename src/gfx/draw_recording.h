@@ -63,6 +63,8 @@ public:
     void poly_polygon(std::span<const Point> points, std::span<const uint32_t> counts) override;
     void set_poly_fill_mode(PolyFillMode mode) override;
     void set_rop2(uint32_t mode) override;
+    ObjectId create_alpha_brush(Colour colour, uint8_t alpha) override;
+    ObjectId create_styled_pen(const PenSpec& pen) override;
     ObjectId create_hatch_brush(HatchStyle style, Colour colour) override;
     ObjectId create_pattern_brush(std::span<const uint8_t> info, std::span<const uint8_t> bits) override;
     ObjectId create_font(const FontSpec& font) override;

@@ -135,7 +135,9 @@ TEST_F(OutOfMemoryTest, BitmapSavedAsBmpOrPngNeedsNoCopy) {
         EXPECT_EQ(saved, 1);
         EXPECT_TRUE(host.messages.empty());
         std::vector<uint8_t> written = read_file(dir / name);
-        if (std::string_view(name).ends_with(".png")) ASSERT_EQ(png_to_bmp(written), 0);
+        if (std::string_view(name).ends_with(".png")) {
+            ASSERT_EQ(png_to_bmp(written), 0);
+        }
         EXPECT_EQ(written, bitmap);
     }
 }

@@ -32,6 +32,12 @@ void draw_everything(DrawContext& dc, const test::OneBitDib& dib) {
     dc.set_clip(square, one);
     dc.set_rop2(kRop2CopyPen);
     dc.set_poly_fill_mode(PolyFillMode::winding);
+    const ObjectId see_through = dc.create_alpha_brush({0, 0, 255}, 100);
+    dc.select_object(see_through);
+    dc.fill_rect({0, 0, 60, 60});
+    const ObjectId styled = dc.create_styled_pen(PenSpec{PenStyle::dash, 3, {9, 8, 7}, 200, LineCap::round, LineJoin::bevel});
+    dc.select_object(styled);
+    dc.line_to({90, 10});
     const ObjectId hatch = dc.create_hatch_brush(HatchStyle::cross, {0, 128, 0});
     dc.select_object(hatch);
     dc.poly_polygon(square, one);
@@ -53,6 +59,8 @@ void draw_everything(DrawContext& dc, const test::OneBitDib& dib) {
     dc.delete_object(hatch);
     dc.delete_object(pattern);
     dc.delete_object(font);
+    dc.delete_object(see_through);
+    dc.delete_object(styled);
 }
 
 TEST(DrawRecording, PassesOnAndReplaysEveryCall) {
@@ -91,7 +99,7 @@ TEST(DrawRecording, ReplayedMetafilesLookAsPlayed) {
     std::filesystem::path dir;
     test::require_corpus("images", dir);
     if (dir.empty()) return;
-    for (const char* name : {"emf/test_libuemf_ref.emf", "emf/nested_wmf.emf"}) {
+    for (const char* name : {"emf/test_libuemf_ref.emf", "emf/nested_wmf.emf", "emf/test_libuemf_p_ref.emf"}) {
         SCOPED_TRACE(name);
         const std::vector<uint8_t> emf = test::read_file(dir / name);
         const Rect frame{0, 0, 640, 480};
