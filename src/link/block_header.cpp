@@ -1,6 +1,7 @@
 #include "link/block_header.h"
 
 #include "core/host.h"
+#include "core/large_pages.h"
 #include "link/link_messages.h"
 
 #include <new>
@@ -30,6 +31,10 @@ int32_t parse_block_header(BlockHeaderParser& parser, uint8_t byte, bool reset) 
 bool allocate_new_block(Host& host, std::size_t size, std::vector<uint8_t>& block) {
     if (size <= kMaxNewBlockSize) {
         try {
+            // A block grows in large steps to many megabytes: fresh memory
+            // each time, faulted in as the data arrives.
+            block.reserve(size);
+            advise_large_pages(block.data(), size);
             block.resize(size);
             return true;
         } catch (const std::bad_alloc&) {
