@@ -165,10 +165,14 @@ void PainterContext::flush_before_other_drawing() {
 void PainterContext::draw_new_segments(const QPen& pen) {
     if (drawn_segments_.size() > kRecentSegments) drawn_segments_.clear();
     painter_.setPen(pen);
-    // Cut to the pixels it covers first: far fewer segments to look up.
-    compress_runs(polyline_, true);
-    compress_runs(polyline_, false);
     const std::optional<PixelLines> pixels = PixelLines::on(painter_, pen);
+    // For the painter, runs along a row or column are first cut to the
+    // pixels they cover: far fewer segments to look up and draw. Written
+    // as pixels, they cost less as they are.
+    if (!pixels) {
+        compress_runs(polyline_, true);
+        compress_runs(polyline_, false);
+    }
     // A segment the pixels cannot take joins the painter's polyline unless
     // the painter drew it lately. (Writing pixels again costs less than
     // remembering them.)
