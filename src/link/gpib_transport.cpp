@@ -174,7 +174,9 @@ uint16_t gpib_wait(LinkContext& ctx, int32_t expected) {
     LinkSession& link = ctx.link;
     link.link_wait = 1;
     // The driver's own timeout ends the operation; should a driver not apply
-    // it to asynchronous calls, the wait ends it after the same time.
+    // it to asynchronous calls, the wait ends it a little later, so that the
+    // two never race for a driver that does.
+    constexpr std::chrono::milliseconds kDriverTimeoutFirst{250};
     const std::chrono::microseconds limit = gpib_wait_limit(link.idle_limit);
     const auto started = std::chrono::steady_clock::now();
     int32_t stopped = 0;
@@ -189,7 +191,7 @@ uint16_t gpib_wait(LinkContext& ctx, int32_t expected) {
         refresh(ctx);
         // A driver that answers the poll with an error will not complete.
         if ((link.ibsta & (kIbstaCmpl | kIbstaErr)) != 0) break;
-        if (limit.count() > 0 && std::chrono::steady_clock::now() - started >= limit) {
+        if (limit.count() > 0 && std::chrono::steady_clock::now() - started >= limit + kDriverTimeoutFirst) {
             stopped = kErrorTerminatedOnTimeout;
             break;
         }

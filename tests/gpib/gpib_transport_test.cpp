@@ -325,7 +325,7 @@ TEST_F(GpibTransport, ATimeLimitSetsTheDriverTimeoutNearestAbove) {
 
 TEST_F(GpibTransport, AReadThatNeverEndsRunsOutOfTime) {
     // The driver's timeout ends the read; a driver that does not apply it
-    // to asynchronous reads is stopped by the wait after the same time.
+    // to asynchronous reads is stopped by the wait a little later.
     for (const bool driver_times_out : {true, false}) {
         SCOPED_TRACE(driver_times_out);
         fake.set("hang_reads");
