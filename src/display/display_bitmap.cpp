@@ -4,6 +4,7 @@
 #include "core/large_pages.h"
 #include "gfx/emf_player.h"
 #include "gfx/painter_context.h"
+#include "image/colour_table.h"
 #include "image/dib.h"
 #include "display/display_play.h"
 
@@ -11,7 +12,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 namespace quelix {
@@ -19,46 +19,7 @@ namespace quelix {
 namespace {
 
 constexpr int kMaxFourBitColours = 16;
-constexpr int kMaxEightBitColours = 256;
-
-// Colours in the order first met, with a small open-addressing index so
-// that each pixel costs one probe or two instead of a walk of the table.
-class ColourTable {
-public:
-    ColourTable() { slots_.fill(-1); }
-
-    // The colour's number, adding it when new; -1 for a new colour once the
-    // table holds 257.
-    int number(QRgb rgb) {
-        const uint32_t key = rgb & 0xffffffu;
-        if (key == last_key_) return last_number_;
-        uint32_t slot = (key * 2654435761u) >> (32 - kSlotBits);
-        while (slots_[slot] >= 0) {
-            if (colours_[static_cast<std::size_t>(slots_[slot])] == key) return remember(key, slots_[slot]);
-            slot = (slot + 1) & (kSlots - 1);
-        }
-        if (colours_.size() > kMaxEightBitColours) return -1;
-        slots_[slot] = static_cast<int>(colours_.size());
-        colours_.push_back(key);
-        return remember(key, slots_[slot]);
-    }
-    const std::vector<uint32_t>& colours() const { return colours_; }
-
-private:
-    static constexpr int kSlotBits = 10;
-    static constexpr uint32_t kSlots = 1u << kSlotBits;
-
-    int remember(uint32_t key, int number) {
-        last_key_ = key;
-        last_number_ = number;
-        return number;
-    }
-
-    std::array<int, kSlots> slots_;
-    std::vector<uint32_t> colours_;
-    uint32_t last_key_ = 0xffffffffu;  // never a colour key
-    int last_number_ = -1;
-};
+constexpr int kMaxEightBitColours = ColourTable::kMaxColours;
 
 void free_raster(void* pixels) { std::free(pixels); }
 

@@ -45,19 +45,26 @@ std::optional<std::vector<uint8_t>> convert_for_save(ProgramState& state, uint16
         return std::nullopt;
     };
     if (stop()) return fail(kTerminatedMessage);
-    // A bitmap document is written as PNG straight from its own bytes.
-    const bool bitmap_as_png = code == kSavePng && shown_content(state) == Content::bitmap;
-    std::optional<std::vector<uint8_t>> image =
-        bitmap_as_png ? std::optional<std::vector<uint8_t>>(std::in_place) : document_to_bitmap(state, true);
-    if (!image) return fail("Error converting display");
     if (code == kSavePng) {
+        // A bitmap document is coded straight from its own bytes; a drawing
+        // is rendered first.
+        std::optional<std::vector<uint8_t>> rendered;
+        std::span<const uint8_t> bitmap = state.document.bytes();
+        if (shown_content(state) != Content::bitmap) {
+            rendered = document_to_bitmap(state, true);
+            if (!rendered) return fail("Error converting display");
+            bitmap = *rendered;
+        }
         // A captured document says in its PNG where and when it came from.
         const std::vector<PngText> texts =
             state.capture_origin ? png_texts(capture_metadata(*state.capture_origin)) : std::vector<PngText>{};
         const PngContent content = shown_document_type(state) == kCapturePlot ? PngContent::plot : PngContent::picture;
-        const std::span<const uint8_t> bitmap = bitmap_as_png ? state.document.bytes() : std::span<const uint8_t>(*image);
-        if (bmp_to_png(bitmap, *image, {content, texts, stop}) != 0) return fail("Error creating the PNG file");
+        std::vector<uint8_t> png;
+        if (bmp_to_png(bitmap, png, {content, texts, stop}) != 0) return fail("Error creating the PNG file");
+        return png;
     }
+    std::optional<std::vector<uint8_t>> image = document_to_bitmap(state, true);
+    if (!image) return fail("Error converting display");
     if (code == kSaveJpg &&
         (expand_to_8bit(*image) != 0 || bmp_to_jpeg(*image, state.settings.jpeg_quality, stop) != 0)) {
         return fail("Error creating the JPG file");

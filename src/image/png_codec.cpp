@@ -1,12 +1,12 @@
 #include "image/png_codec.h"
 
+#include "image/colour_table.h"
 #include "image/dib.h"
 
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -203,30 +203,13 @@ constexpr DeflateChoice kPalettePlotDeflate{8, PNG_FILTER_NONE, Z_DEFAULT_STRATE
 constexpr DeflateChoice kColourDeflate{6, PNG_FILTER_PAETH, Z_DEFAULT_STRATEGY};
 constexpr DeflateChoice kFlatColourDeflate{9, PNG_FILTER_UP, Z_RLE};
 
-// Whether a 24-bit bitmap uses at most 256 colours. Pixels mostly repeat
-// their left neighbour, so the table is asked only on a change of colour;
-// it is open-addressed and at most a quarter full, so each question costs a
-// probe or two whatever the picture.
+// Whether a 24-bit bitmap uses at most 256 colours.
 bool few_colours(std::span<const uint8_t> image, const DibInfo& info) {
-    constexpr std::size_t kFewColours = 256, kSlots = 4 * kFewColours;
-    constexpr uint32_t kFree = UINT32_MAX;  // no 24-bit colour
-    std::array<uint32_t, kSlots> slots;
-    slots.fill(kFree);
-    std::size_t seen = 0;
-    uint32_t last = kFree;
+    ColourTable table;
     for (int32_t row = 0; row < info.height; ++row) {
         const uint8_t* p = image.data() + info.bits + static_cast<std::size_t>(row) * info.stride;
-        for (int32_t x = 0; x < info.width; ++x, p += 3) {
-            const uint32_t colour = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
-            if (colour == last) continue;
-            last = colour;
-            std::size_t slot = (colour * 2654435761u) >> 22;
-            while (slots[slot] != kFree && slots[slot] != colour) slot = (slot + 1) % kSlots;
-            if (slots[slot] == colour) continue;
-            if (seen == kFewColours) return false;
-            slots[slot] = colour;
-            ++seen;
-        }
+        for (int32_t x = 0; x < info.width; ++x, p += 3)
+            if (!table.fits(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16)) return false;
     }
     return true;
 }

@@ -85,6 +85,17 @@ QImage render(const std::vector<uint8_t>& emf) {
     return image;
 }
 
+// After the records `before` makes, a red square of `size` from the origin:
+// `inked` shows it, `blank` stays white.
+void expect_red_fill(const std::function<void(PlusRecords&)>& before, float size, QPoint inked, QPoint blank) {
+    PlusRecords records;
+    before(records);
+    records.fill_rect(kRed, 0, 0, size, size);
+    const QImage image = render(plus_file(records));
+    EXPECT_EQ(image.pixel(inked), kRedPixel);
+    EXPECT_EQ(image.pixel(blank), kWhitePixel);
+}
+
 std::vector<uint8_t> float_points(std::initializer_list<std::pair<float, float>> points) {
     std::vector<uint8_t> out;
     for (const auto& [x, y] : points) {
@@ -236,12 +247,7 @@ TEST(EmfPlusTest, TransformsMoveShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlusRecords records;
-        c.transform(records);
-        records.fill_rect(kRed, 0, 0, 10, 10);
-        const QImage image = render(plus_file(records));
-        EXPECT_EQ(image.pixel(c.inked), kRedPixel);
-        EXPECT_EQ(image.pixel(c.blank), kWhitePixel);
+        expect_red_fill(c.transform, 10, c.inked, c.blank);
     }
 }
 
@@ -287,12 +293,7 @@ TEST(EmfPlusTest, ClipsCutFills) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlusRecords records;
-        c.clip(records);
-        records.fill_rect(kRed, 0, 0, 100, 100);
-        const QImage image = render(plus_file(records));
-        EXPECT_EQ(image.pixel(c.inside), kRedPixel);
-        EXPECT_EQ(image.pixel(c.outside), kWhitePixel);
+        expect_red_fill(c.clip, 100, c.inside, c.outside);
     }
     // A reset clip clips nothing.
     PlusRecords reset;
